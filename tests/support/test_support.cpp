@@ -1,0 +1,39 @@
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdlib>
+#include <memory>
+
+namespace osbn::test {
+
+namespace {
+QTemporaryDir& root() {
+    static QTemporaryDir dir(QDir::tempPath() + "/osbn-test-XXXXXX");
+    return dir;
+}
+}  // namespace
+
+QString user_data_root() { return root().path() + "/appdata"; }
+
+QString fresh_dir(const QString& name) {
+    const QString path = root().path() + "/" + name + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString source_dir() { return qEnvironmentVariable("OSBN_SOURCE_DIR", QStringLiteral(".")); }
+QString binary_dir() { return qEnvironmentVariable("OSBN_BINARY_DIR", QStringLiteral(".")); }
+bool has_display() { return qEnvironmentVariableIsSet("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb"; }
+
+QString save_artifact(const QImage& image, const QString& name) {
+    const QString dir = binary_dir() + "/test-artifacts";
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + name;
+    image.save(path);
+    return path;
+}
+
+}  // namespace osbn::test

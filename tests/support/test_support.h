@@ -1,0 +1,21 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+namespace osbn::test {
+
+// The private user-data parent folder of this test process (APPDATA points at it).
+QString user_data_root();
+// A fresh empty folder under the test process's temporary root.
+QString fresh_dir(const QString& name);
+// The source tree, for fixtures.
+QString source_dir();
+QString binary_dir();
+// Whether this test process has an X display (DISPLAY tests).
+bool has_display();
+// Writes a picture under <build>/test-artifacts/ for a person to look at; returns its path.
+QString save_artifact(const QImage& image, const QString& name);
+
+}  // namespace osbn::test
