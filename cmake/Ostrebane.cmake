@@ -42,3 +42,30 @@ function(osbn_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# osbn_area(NAME [DEPS ...]) : the static library of one src/ area, from every source below its
+# folder (so adding a file needs no edit here). Shaders and other resources go in *.qrc files.
+function(osbn_area name)
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(FILTER srcs EXCLUDE REGEX "${ex}")
+    endforeach()
+    osbn_library(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
+endfunction()
+
+# osbn_area_tests(AREA LIBS ...) : every *_test.cpp in the folder is one test program named
+# <area>_<file>; files ending in _display_test.cpp run on the X server.
+function(osbn_area_tests area)
+    cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(t IN LISTS tests)
+        get_filename_component(stem ${t} NAME_WE)
+        if(stem MATCHES "_display_test$")
+            osbn_test(${area}_${stem} SOURCES ${t} ${ARG_EXTRA_SOURCES} LIBS ${ARG_LIBS} DISPLAY)
+        else()
+            osbn_test(${area}_${stem} SOURCES ${t} ${ARG_EXTRA_SOURCES} LIBS ${ARG_LIBS})
+        endif()
+    endforeach()
+endfunction()
