@@ -1,0 +1,141 @@
+#include "animations/general/layer_renderer.h"
+
+#include <cstdlib>
+
+#include "animations/general/gl_util.h"
+
+namespace osbn::anim {
+
+// ---- LayerRegistry ----
+
+LayerRenderer* LayerRegistry::get(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : entries_[it->second].second.get();
+}
+
+RendererPtr LayerRegistry::shared(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : entries_[it->second].second;
+}
+
+void LayerRegistry::add(const std::string& name, RendererPtr r) {
+    auto it = index_.find(name);
+    if (it != index_.end()) {
+        entries_[it->second].second = std::move(r);
+        return;
+    }
+    index_[name] = entries_.size();
+    entries_.emplace_back(name, std::move(r));
+}
+
+void LayerRegistry::remove(const std::string& name) {
+    auto it = index_.find(name);
+    if (it == index_.end()) return;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+}
+
+void LayerRegistry::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+std::vector<std::string> LayerRegistry::names() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.first);
+    return out;
+}
+
+// ---- LayerRenderer ----
+
+LayerRenderer::LayerRenderer(const RendererArgs& args)
+    : anim_state(std::make_shared<AnimState>()),
+      args_(args),
+      viewport_w_(args.viewport_w),
+      viewport_h_(args.viewport_h) {}
+
+LayerRenderer::~LayerRenderer() = default;
+
+void LayerRenderer::reload_textures(bool force) {
+    if (reload_held_) return;
+    do_reload_textures(force);
+}
+
+void LayerRenderer::purge_gl() {
+    gl::Funcs& f = gl::funcs();
+    // A delete that reports an error still clears its field; the error is read and dropped.
+    for (GLuint* p : programs_) {
+        if (*p != 0) {
+            f.glDeleteProgram(*p);
+            gl::clear_errors();
+            *p = 0;
+        }
+    }
+    for (GLuint* v : vaos_) {
+        if (*v != 0) {
+            f.glDeleteVertexArrays(1, v);
+            gl::clear_errors();
+            *v = 0;
+        }
+    }
+    for (GLuint* b : buffers_) {
+        f.glDeleteBuffers(1, b);  // the name 0 is ignored by GL
+        gl::clear_errors();
+        *b = 0;
+    }
+    for (std::vector<GLuint>* list : buffer_lists_) {
+        if (!list->empty()) f.glDeleteBuffers(static_cast<GLsizei>(list->size()), list->data());
+        gl::clear_errors();
+        list->clear();
+    }
+    for (GLuint* t : textures_) {
+        if (*t != 0) {
+            f.glDeleteTextures(1, t);
+            gl::clear_errors();
+        }
+        *t = 0;
+    }
+    for (auto& clear : caches_) clear();
+}
+
+// ---- configuration values ----
+
+const json* cfg_get(const json& obj, const std::string& key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+double cfg_number(const json* v, double fallback) {
+    if (!v || v->is_null()) return fallback;
+    if (v->is_object()) return cfg_number(cfg_get(*v, "default"), fallback);
+    if (v->is_number()) return v->get<double>();
+    if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
+    if (v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        char* end = nullptr;
+        const double d = std::strtod(s.c_str(), &end);
+        if (end != s.c_str()) {
+            while (*end == ' ' || *end == '\t') ++end;
+            if (*end == '\0') return d;
+        }
+    }
+    return fallback;
+}
+
+double cfg_number(const json& obj, const std::string& key, double fallback) {
+    return cfg_number(cfg_get(obj, key), fallback);
+}
+
+bool cfg_truthy(const json* v) {
+    if (!v || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0.0;
+    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
+    if (v->is_array() || v->is_object()) return !v->empty();
+    return true;
+}
+
+}  // namespace osbn::anim
