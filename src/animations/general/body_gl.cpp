@@ -1,0 +1,163 @@
+#include "animations/general/body_gl.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "assets/pak_loader.h"
+
+static void init_body_shader_resources() { Q_INIT_RESOURCE(body_shaders); }
+
+namespace osbn::body {
+
+UploadPolicy current_upload_policy() { return UploadPolicy{}; }
+
+QOpenGLFunctions_3_3_Core* gl() {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (!ctx) throw std::runtime_error("no current GL context");
+    auto* f = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
+    if (!f) throw std::runtime_error("GL 3.3 core functions unavailable");
+    return f;
+}
+
+RgbaBlock qimage_to_rgba_bytes(const QImage& img) {
+    const QImage c = img.convertToFormat(QImage::Format_RGBA8888);
+    RgbaBlock b;
+    b.w = c.width();
+    b.h = c.height();
+    b.bytes.resize(qsizetype(b.w) * b.h * 4);
+    const qsizetype row = qsizetype(b.w) * 4;
+    for (int y = 0; y < b.h; ++y) std::memcpy(b.bytes.data() + row * y, c.constScanLine(y), size_t(row));
+    return b;
+}
+
+bool is_mask_path(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    return name.find("mask") != std::string::npos;
+}
+
+QImage decode_picture(const std::string& path) {
+    if (pak::PAK_MODE()) {
+        try {
+            const QByteArray bytes = pak::read(path);
+            return QImage::fromData(bytes);
+        } catch (const std::exception&) {
+            // Not in any pack: the plain file at the same path, quietly.
+        }
+    }
+    return QImage(QString::fromStdString(path));
+}
+
+LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavor, const UploadPolicy& policy) {
+    const QImage img = decode_picture(path);
+    if (img.isNull())
+        throw std::runtime_error((flavor == TextureFlavor::Body ? "Failed to load: " : "feet_uv: failed to load: ") + path);
+    const RgbaBlock px = qimage_to_rgba_bytes(img);
+    const bool mask = is_mask_path(path);
+    auto* f = gl();
+    GLuint tex = 0;
+    f->glGenTextures(1, &tex);
+    f->glBindTexture(GL_TEXTURE_2D, tex);
+    const GLint min_filter = (flavor == TextureFlavor::Feet && mask) ? GL_LINEAR : policy.picture_min_filter;
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = flavor == TextureFlavor::Body ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (flavor == TextureFlavor::Feet) {
+        const GLfloat border[4] = {0.f, 0.f, 0.f, 0.f};
+        f->glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    const GLenum fmt = mask ? GL_RGBA : policy.picture_internal_format;
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GLint(fmt), px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.bytes.constData());
+    if ((flavor == TextureFlavor::Body || !mask) && policy.finish_mipmaps) policy.finish_mipmaps();
+    if (policy.verify) {
+        try {
+            policy.verify(tex, QFileInfo(QString::fromStdString(path)).fileName().toStdString(), fmt);
+        } catch (...) {
+        }
+    }
+    if (flavor == TextureFlavor::Body) f->glBindTexture(GL_TEXTURE_2D, 0);
+    return {tex, px.w, px.h};
+}
+
+namespace {
+std::string shader_log(QOpenGLFunctions_3_3_Core* f, GLuint obj, bool program) {
+    GLint len = 0;
+    if (program)
+        f->glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
+    else
+        f->glGetShaderiv(obj, GL_INFO_LOG_LENGTH, &len);
+    if (len <= 0) return {};
+    QByteArray buf(len, '\0');
+    if (program)
+        f->glGetProgramInfoLog(obj, len, nullptr, buf.data());
+    else
+        f->glGetShaderInfoLog(obj, len, nullptr, buf.data());
+    return QString::fromUtf8(buf.constData()).toStdString();
+}
+}  // namespace
+
+GLuint compile_shader(GLenum type, const QByteArray& src, std::string_view prefix) {
+    auto* f = gl();
+    const GLuint sh = f->glCreateShader(type);
+    const char* text = src.constData();
+    const GLint len = GLint(src.size());
+    f->glShaderSource(sh, 1, &text, &len);
+    f->glCompileShader(sh);
+    GLint ok = 0;
+    f->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (ok) return sh;
+    const std::string log = shader_log(f, sh, false);
+    f->glDeleteShader(sh);
+    throw ShaderError(std::string(prefix) + log);
+}
+
+GLuint link_program(GLuint vs, GLuint fs, std::string_view prefix, bool validate) {
+    auto* f = gl();
+    const GLuint prog = f->glCreateProgram();
+    f->glAttachShader(prog, vs);
+    f->glAttachShader(prog, fs);
+    f->glLinkProgram(prog);
+    GLint linked = 0, valid = 1;
+    f->glGetProgramiv(prog, GL_LINK_STATUS, &linked);
+    if (linked && validate) {
+        f->glValidateProgram(prog);
+        f->glGetProgramiv(prog, GL_VALIDATE_STATUS, &valid);
+    }
+    if (!linked || !valid) {
+        const std::string log = shader_log(f, prog, true);
+        f->glDeleteProgram(prog);
+        f->glDeleteShader(vs);
+        f->glDeleteShader(fs);
+        throw ShaderError(std::string(prefix) + log);
+    }
+    f->glDeleteShader(vs);
+    f->glDeleteShader(fs);
+    return prog;
+}
+
+QByteArray shader_source(const char* name) {
+    init_body_shader_resources();
+    QFile file(QStringLiteral(":/body_shaders/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) throw ShaderError(std::string("shader resource missing: ") + name);
+    return file.readAll();
+}
+
+void delete_texture_quiet(GLuint& tex) {
+    if (tex == 0) return;
+    try {
+        if (QOpenGLContext::currentContext()) gl()->glDeleteTextures(1, &tex);
+    } catch (...) {
+    }
+    tex = 0;
+}
+
+}  // namespace osbn::body

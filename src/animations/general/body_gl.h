@@ -1,0 +1,69 @@
+#pragma once
+// GL plumbing of the body layers: image decoding and upload under the texture policy, and shader
+// compilation and linking with the driver's log in the error.
+#include <QByteArray>
+#include <QImage>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace osbn::body {
+
+// The 3.3 core functions of the current context (throws std::runtime_error without one).
+QOpenGLFunctions_3_3_Core* gl();
+
+// Straight-alpha RGBA8, top row first, rows packed.
+struct RgbaBlock {
+    int w = 0, h = 0;
+    QByteArray bytes;
+};
+RgbaBlock qimage_to_rgba_bytes(const QImage& img);
+
+// Whether `path` names a breath mask: its file name (not its folders) contains "mask", any case.
+bool is_mask_path(std::string_view path);
+
+// Decodes the picture at `path`: through the asset reader in pack mode (falling back to the file
+// at the same path when no pack holds it), from the file otherwise. Null image when undecodable.
+QImage decode_picture(const std::string& path);
+
+// What the texture utilities decide for a picture that is not a mask, read at every load.
+struct UploadPolicy {
+    GLint picture_min_filter = GL_LINEAR;
+    GLenum picture_internal_format = 0x8E8C;  // GL_COMPRESSED_RGBA_BPTC_UNORM
+    std::function<void()> finish_mipmaps;      // on the bound texture; never throws
+    std::function<void(GLuint, const std::string&, GLenum)> verify;  // diagnostic, may be empty
+};
+// The policy of the process-wide texture utilities (mipmap mode, BC7 switch).
+UploadPolicy current_upload_policy();
+
+// The two copies of the loader differ in wrap, mask filtering, mip chain of masks and the
+// binding left behind.
+enum class TextureFlavor { Body, Feet };
+
+struct LoadedTexture {
+    GLuint tex = 0;
+    int w = 0, h = 0;
+};
+// Decodes and uploads `path`; throws std::runtime_error ("Failed to load: <path>" or
+// "feet_uv: failed to load: <path>") when the picture does not decode, before any GL object.
+LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavor,
+                                    const UploadPolicy& policy = current_upload_policy());
+
+// Shader errors carry the driver's log after `prefix`.
+struct ShaderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+GLuint compile_shader(GLenum type, const QByteArray& src, std::string_view prefix);
+// Links and, with `validate`, validates against the current state; the stages are deleted after a
+// successful link. On failure nothing created here is left behind.
+GLuint link_program(GLuint vs, GLuint fs, std::string_view prefix, bool validate);
+// Text of a shader shipped in the program's resources (":/body_shaders/<name>").
+QByteArray shader_source(const char* name);
+
+// Deletes a GL name with any error swallowed (teardown never stops on a lost context).
+void delete_texture_quiet(GLuint& tex);
+
+}  // namespace osbn::body

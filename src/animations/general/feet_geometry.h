@@ -1,0 +1,29 @@
+#pragma once
+// Where the feet stand and how they breathe: the feet crop's share of the character's display
+// box, moved rigidly with the body's published motion, plus headroom above; and the body's breath
+// tuning re-expressed for the feet texture.
+#include <optional>
+
+#include "animations/general/body_motion.h"
+#include "app/json_io.h"
+
+namespace osbn::body {
+
+// The feet quad (headroom included), or absent when the feet effect is missing or off.
+// `body_fx`/`body_fy` are the body's published top-left; both must be present to move the feet.
+std::optional<Box> feet_geometry(const json& cfg, double viewport_w, double viewport_h,
+                                 std::optional<double> body_fx, std::optional<double> body_fy);
+
+// Headroom above the feet in viewport pixels (`pad_top_px` x master scale).
+double feet_pad_top_px(const json& cfg);
+
+struct BreathUniforms {
+    double signed_breath = 0.0, amp = 0.0, upper = 0.0, lr = 0.0;
+};
+// The feet's breath uniforms from the frame's breath value and the feet/body params.
+BreathUniforms feet_breath_uniforms(const json& cfg, double breath_signed);
+
+// The rock pivot on the feet's ground line: bottom centre of `g` lifted by rot_pivot_offset_y.
+std::pair<double, double> feet_pivot(const json& cfg, const Box& g);
+
+}  // namespace osbn::body

@@ -1,0 +1,96 @@
+#include "overlay/painter_spells.h"
+
+#include <QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace osbn {
+
+double wall_seconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+double number(const json& v, const char* what) {
+    if (v.is_number()) return v.get<double>();
+    throw std::invalid_argument(std::string("visuals: '") + what + "' is not a number: " + v.dump());
+}
+
+double number_or(const json& rec, const char* key, double def) {
+    if (!rec.is_object() || !rec.contains(key)) return def;
+    return number(rec[key], key);
+}
+
+double required(const json& rec, const char* key) {
+    if (!rec.is_object() || !rec.contains(key))
+        throw std::invalid_argument(std::string("visuals: spell instance without '") + key + "'");
+    return number(rec[key], key);
+}
+
+bool is_true(const json& rec, const char* key) {
+    if (!rec.is_object() || !rec.contains(key)) return false;
+    const json& v = rec[key];
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0.0;
+    return false;
+}
+
+std::string text_of(const json& rec, const char* key) {
+    if (!rec.is_object() || !rec.contains(key) || !rec[key].is_string()) return {};
+    return rec[key].get<std::string>();
+}
+
+}  // namespace
+
+bool draw_spell_instance(QPainter& painter, const PainterSpells& spells, const std::string& name, const json& cfg,
+                         double now, double start_time, double off_x, double off_y, double scale) {
+    const auto it = spells.images.find(name);
+    if (it == spells.images.end() || it->second.isNull()) return true;
+    const QPixmap& pix = it->second;
+    const double duration = number_or(cfg, "duration", 0.6);
+    if (duration > 0.0 && now - start_time > duration) return true;
+    const double w = number_or(cfg, "width", pix.width()) * scale;
+    const double h = number_or(cfg, "height", pix.height()) * scale;
+    const double x = number_or(cfg, "x", (spells.win_w - w) / 2.0) + off_x;
+    const double y = number_or(cfg, "y", (spells.win_h - h) / 2.0) + off_y;
+    painter.drawPixmap(QRect(int(std::trunc(x)), int(std::trunc(y)), int(std::trunc(w)), int(std::trunc(h))), pix);
+    return false;
+}
+
+void draw_spells_qp(QPainter& painter, PainterSpells& spells, double now) {
+    for (const std::string& layer : spells.sorted_layers) {
+        for (const auto& [name, rec] : spells.assets.items()) {
+            if (!is_true(rec, "is_persistent") || text_of(rec, "layer_id") != layer) continue;
+            if (layer == "char_layer") continue;
+            draw_spell_instance(painter, spells, name, rec, now, now, 0.0, 0.0, number_or(rec, "scale", 1.0));
+        }
+        const json snapshot = spells.active_spells;
+        for (const auto& [name, instances] : snapshot.items()) {
+            if (!spells.assets.contains(name)) continue;
+            const json& rec = spells.assets[name];
+            if (!rec.is_object() || rec.empty() || text_of(rec, "layer_id") != layer) continue;
+            const auto img = spells.images.find(name);
+            if (img == spells.images.end() || img->second.isNull()) continue;
+            json kept = json::array();
+            if (instances.is_array()) {
+                for (const json& inst : instances) {
+                    const double start = required(inst, "start_time");
+                    if (now < start) {
+                        kept.push_back(inst);
+                        continue;
+                    }
+                    const bool done = draw_spell_instance(painter, spells, name, rec, now, start, required(inst, "offset_x"),
+                                                          required(inst, "offset_y"), required(inst, "scale"));
+                    if (!done) kept.push_back(inst);
+                }
+            }
+            spells.active_spells[name] = std::move(kept);
+        }
+    }
+}
+
+}  // namespace osbn

@@ -1,0 +1,36 @@
+#pragma once
+// Spell pictures of the character's visuals data painted with a QPainter: persistent assets on
+// every pass, timed instances until their duration has passed, layer by layer.
+#include <QPixmap>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/json_io.h"
+
+class QPainter;
+
+namespace osbn {
+
+// Seconds of the wall clock (the clock of instance start times).
+double wall_seconds();
+
+struct PainterSpells {
+    std::vector<std::string> sorted_layers;  // paint order, first = bottom
+    json assets = json::object();            // asset name -> record
+    std::map<std::string, QPixmap> images;   // asset name -> picture
+    json active_spells = json::object();     // asset name -> [instance records]
+    int win_w = 1200, win_h = 2600;          // canvas size (WIN_WIDTH, WIN_HEIGHT)
+};
+
+// Paints one instance; true when it has finished (nothing painted then). Throws
+// std::invalid_argument on a record value that is not a number.
+bool draw_spell_instance(QPainter& painter, const PainterSpells& spells, const std::string& asset_name,
+                         const json& cfg, double now, double start_time, double off_x, double off_y,
+                         double scale);
+
+// One pass over every layer; drops finished instances from `active_spells`.
+void draw_spells_qp(QPainter& painter, PainterSpells& spells, double now = wall_seconds());
+
+}  // namespace osbn
