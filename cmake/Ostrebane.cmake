@@ -37,6 +37,10 @@ function(osbn_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # gtest_discover_tests hands PROPERTIES through several list expansions (CMake 3.25) before
+    # they reach set_tests_properties; the separators of the environment list must survive every
+    # one of them, or only its first variable reaches the test.
+    string(REPLACE ";" "\\\\\\\\\\\\\\;" env "${env}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -52,6 +56,10 @@ function(osbn_area name)
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(FILTER srcs EXCLUDE REGEX "${ex}")
     endforeach()
+    # An area that so far holds only programs (excluded above) has no library yet.
+    if(NOT srcs)
+        return()
+    endif()
     osbn_library(${name} SOURCES ${srcs} DEPS ${ARG_DEPS})
 endfunction()
 

@@ -1,0 +1,76 @@
+// The packer as the build runs it: ostrebane-pak build / list / verify.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "pak_fixture.h"
+
+namespace {
+
+struct CliResult {
+    int code;
+    std::string out, err;
+};
+
+CliResult pak_cli(const QStringList& args, const QString& pass = osbn::test::TEST_PASS) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OSBN_PAK_PASSPHRASE", pass);
+    p.setProcessEnvironment(env);
+    p.start(osbn::test::binary_dir() + "/bin/ostrebane-pak", args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString() << " " << p.program().toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+TEST(PackerCli, BuildListVerifyRoundTrip) {
+    const QString root = osbn::test::fresh_dir("cli");
+    osbn::test::make_tree(root);
+    const QString tree = root + "/animations", out = root + "/packs";
+
+    CliResult r = pak_cli({"build", "--split", "--iterations", "1000", tree, out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("7 files -> 4 pack(s)"), std::string::npos) << r.out;
+    for (const char* name : {"_shared.pak", "interface.pak", "korvel.pak", "quillet.pak"})
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + name)) << name;
+
+    r = pak_cli({"verify", tree, out});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("verify OK (7 entries match the tree bit for bit)"), std::string::npos) << r.out;
+
+    r = pak_cli({"list", out + "/quillet.pak"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("16\tquillet/broken.png\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quillet/codex/quillet_armory.png"), std::string::npos);
+    EXPECT_EQ(r.out.find(osbn::test::TEST_PASS), std::string::npos);
+
+    // A one-bit change in the tree, a file the packs lack, a wrong passphrase: all fail.
+    osbn::test::write_bytes(tree + "/quillet/broken.png", "this is no imagf");
+    osbn::test::write_bytes(tree + "/quillet/new.txt", "new");
+    r = pak_cli({"verify", tree, out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("content differs: quillet/broken.png"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing from the packs: quillet/new.txt"), std::string::npos) << r.err;
+
+    r = pak_cli({"verify", tree, out}, "wrong");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("index failed authentication"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("wrong"), r.err.find("wrong passphrase"));  // only the reason, never the value
+}
+
+TEST(PackerCli, SinglePackAndUsage) {
+    const QString root = osbn::test::fresh_dir("cli1");
+    osbn::test::make_tree(root);
+    CliResult r = pak_cli({"build", "--iterations", "1000", root + "/animations", root + "/all.pak"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = pak_cli({"verify", root + "/animations", root + "/all.pak"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pak_cli({"frobnicate"}).code, 2);
+    EXPECT_EQ(pak_cli({"build", "only-one-arg"}).code, 2);
+    EXPECT_EQ(pak_cli({"build", "--iterations", "5", root + "/animations", root + "/x.pak"}).code, 2);
+    r = pak_cli({"build", root + "/animations", root + "/y.pak"}, "");
+    EXPECT_EQ(r.code, 0) << "the build's default passphrase applies when the environment has none";
+}
+
+}  // namespace
