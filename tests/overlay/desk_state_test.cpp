@@ -1,0 +1,781 @@
+// The overlay's desktop behaviour on a plain widget with recorded desktop calls: modes and
+// z-order, power and sleep, efficient mode, docking and snapping, menus and cards.
+#include <gtest/gtest.h>
+
+#include "app/log.h"
+#include "overlay/desktop_colour.h"
+#include "platform/desktop_background.h"
+#include "support/test_support.h"
+#include "desk_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPainter>
+
+using namespace osbn;
+using namespace osbn::overlay;
+using osbn::test::DeskRig;
+
+namespace {
+
+void wait_ms(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool log_has(const std::string& text) { return get_recent_log(250).find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(TopMost, ReassertsOnlyWhenAnotherWindowTookTheForeground) {
+    DeskRig rig(false);
+    auto& f = rig.fake;
+    auto& d = *rig.desk;
+    const unsigned long own = d._get_hwnd();
+    struct Step {
+        std::optional<unsigned long> fg;
+        std::string cls;
+        int raises;  // host raises expected after this tick
+    } steps[] = {
+        {77, "XTerm", 1},        // first tick, nothing remembered: re-assert
+        {77, "XTerm", 1},        // unchanged
+        {5, "Progman", 1},       // the desktop
+        {77, "XTerm", 2},        // back to an ordinary window: detected
+        {0, "", 2},              // none
+        {own, "", 2},            // our own window
+        {std::nullopt, "", 3},   // the query failed: re-assert
+    };
+    for (const Step& s : steps) {
+        f.foreground = s.fg;
+        if (s.fg) f.classes[*s.fg] = s.cls;
+        d._reassert_topmost();
+        EXPECT_EQ(f.count("top"), s.raises);
+    }
+    EXPECT_EQ(d._last_foreground_hwnd, own);
+    // Move mode and wallpaper mode: ticks do not even sample the foreground.
+    const int reads = f.foreground_reads;
+    d.click_through_mode = false;
+    d._reassert_topmost();
+    d.click_through_mode = true;
+    d.wallpaper_mode = true;
+    d._reassert_topmost();
+    EXPECT_EQ(f.foreground_reads, reads);
+}
+
+TEST(TopMost, FlowerWindowGoesFirstAndRaisesAreDebounced) {
+    DeskRig rig(false);
+    QWidget flower;
+    flower.show();
+    rig.desk->hooks.flower_window = [&] { return &flower; };
+    rig.fake.foreground = 99;
+    rig.desk->_reassert_topmost();
+    ASSERT_EQ(rig.fake.calls.size(), 2u);
+    EXPECT_EQ(rig.fake.calls[0].second, static_cast<unsigned long>(flower.winId()));
+    EXPECT_EQ(rig.fake.calls[1].second, rig.desk->_get_hwnd());
+
+    rig.fake.calls.clear();
+    rig.desk->_raise_to_top_debounced();
+    rig.fake.now += 0.05;
+    rig.desk->_raise_to_top_debounced();
+    EXPECT_EQ(rig.fake.count("top"), 1);
+    EXPECT_DOUBLE_EQ(rig.desk->_last_raise_time, 1000.0);
+    rig.fake.now += 0.06;
+    rig.desk->_raise_to_top_debounced();
+    EXPECT_EQ(rig.fake.count("top"), 2);
+}
+
+TEST(WindowModes, FlagsDeferredStepsAndOpacity) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    clear_log_ring();
+    d.update_window_flags();
+    EXPECT_TRUE(rig.host->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(rig.host->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(rig.host->windowFlags() & Qt::Tool);
+    EXPECT_DOUBLE_EQ(rig.host->windowOpacity(), 0.0);  // before the boot fade-in
+    EXPECT_EQ(rig.fake.count("top"), 0);
+    wait_ms(80);
+    EXPECT_EQ(rig.fake.count("top"), 1);  // 50 ms later
+
+    // Wallpaper mode in click-through: no stay-on-top, to the bottom 150 ms later.
+    d._boot_fadein_done = true;
+    rig.host->setWindowOpacity(0.5);
+    d.set_wallpaper_mode(true);
+    EXPECT_FALSE(rig.host->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_NEAR(rig.host->windowOpacity(), 0.5, 0.01);
+    wait_ms(200);
+    EXPECT_EQ(rig.fake.count("bottom"), 1);
+    EXPECT_TRUE(log_has("[Overlay] Wallpaper mode: sent to bottom."));
+
+    // A failing lower is reported as a failure, never as success.
+    clear_log_ring();
+    rig.fake.lower_ok = false;
+    d._attach_to_wallpaper_layer();
+    EXPECT_FALSE(log_has("sent to bottom"));
+    EXPECT_TRUE(log_has("[Overlay] Wallpaper attach failed: "));
+
+    // Wallpaper mode in move mode: proxy shown, nothing deferred.
+    rig.fake.calls.clear();
+    d.click_through_mode = false;
+    d.update_window_flags();
+    wait_ms(200);
+    EXPECT_TRUE(rig.fake.calls.empty());
+    ASSERT_TRUE(d._input_proxy);
+    EXPECT_TRUE(d._input_proxy->isVisible());
+    d.click_through_mode = true;
+    d.update_window_flags();
+    EXPECT_FALSE(d._input_proxy->isVisible());
+}
+
+TEST(WindowModes, ToggleModeDebouncesAndShowsTheChrome) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    d._boot_fadein_done = true;
+    d.update_window_flags();
+    d.toggle_mode();
+    EXPECT_FALSE(d.click_through_mode);
+    EXPECT_TRUE(d.border_frame->isVisible());
+    EXPECT_TRUE(d.btn_done->isVisible());
+    ASSERT_TRUE(d._input_proxy);
+    EXPECT_TRUE(d._input_proxy->isVisible());
+    EXPECT_EQ(d._input_proxy->geometry(), QRect(0, 0, 600, 1030));
+    rig.fake.now += 0.1;
+    d.toggle_mode();  // too soon
+    EXPECT_FALSE(d.click_through_mode);
+    rig.fake.now += 0.2;
+    d.toggle_mode();
+    EXPECT_TRUE(d.click_through_mode);
+    EXPECT_FALSE(d.border_frame->isVisible());
+    EXPECT_FALSE(d._input_proxy->isVisible());
+    wait_ms(350);
+    EXPECT_TRUE(d._tray_ref_card);  // the quick-reference card 300 ms after locking
+}
+
+TEST(InputProxy, MaskCoversTheBoxAndTheTabsOnly) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    d.click_through_mode = false;
+    d._show_input_proxy();
+    const QRegion mask = d._input_proxy->mask_region();
+    EXPECT_TRUE(mask.contains(QPoint(300, 500)));
+    EXPECT_TRUE(mask.contains(QPoint(16, 0)));     // 4 px left of the first tab
+    EXPECT_FALSE(mask.contains(QPoint(15, 10)));   // 5 px away
+    EXPECT_FALSE(mask.contains(QPoint(400, 10)));  // tab band beside the tabs
+    d.btn_tab_codex->setGeometry(0, 0, 0, 0);      // no size: adds nothing
+    EXPECT_FALSE(d._input_proxy->mask_region().contains(QPoint(240, 10)));
+    d.btn_tab_extra->hide();                       // hidden with a geometry: still counts
+    EXPECT_TRUE(d._input_proxy->mask_region().contains(QPoint(130, 10)));
+}
+
+TEST(Power, SuspendResumeAndDisplayPower) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    std::vector<std::string> audio;
+    d.hooks.stop_all_audio = [&] { audio.push_back("stop_all"); };
+    d.hooks.ui_sound_stop_all = [&] { audio.push_back("ui_stop_all"); };
+    d.hooks.reload_worker = [&](const std::string& r) { audio.push_back("reload " + r); };
+    d.hooks.ui_sound_reload_worker = [&](const std::string& r) { audio.push_back("ui_reload " + r); };
+    QTimer frame, hotkey, summon;
+    hotkey.setInterval(16);
+    summon.setInterval(16);
+    d.hooks.frame_timer = &frame;
+    d.hooks.hotkey_timer = &hotkey;
+    d.hooks.summon_timer = &summon;
+    double next_frame = 0;
+    d.hooks.perf_clock = [] { return 42.0; };
+    d.hooks.set_next_frame_time = [&](double t) { next_frame = t; };
+    d.hooks.make_current = [] { throw std::runtime_error("no context"); };
+
+    d.on_suspend();
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop_all", "ui_stop_all"}));
+    EXPECT_FALSE(d._display_is_off);
+
+    audio.clear();
+    d.on_monitor_power(0);
+    EXPECT_TRUE(d._display_is_off);
+    d.on_monitor_power(2);  // dimmed: nothing
+    EXPECT_TRUE(d._display_is_off);
+    d.on_monitor_power(1);
+    EXPECT_FALSE(d._display_is_off);
+    EXPECT_EQ(audio.back(), "ui_reload display-on (gaze/voice)");
+
+    // A paused overlay at suspend: recovery restores its geometry.
+    d._efficient_paused = true;
+    d._pre_pause_geometry = QRect(400, 0, 600, 1032);
+    rig.host->resize(100, 100);
+    d._display_is_off = true;
+    clear_log_ring();
+    d.on_resume();
+    d.on_resume();  // both resume broadcasts of one wake: two complete runs
+    EXPECT_EQ(rig.host->size(), QSize(600, 1032));
+    EXPECT_FALSE(d._efficient_paused);
+    EXPECT_FALSE(d._display_is_off);
+    EXPECT_DOUBLE_EQ(next_frame, 42.0);
+    EXPECT_TRUE(frame.isActive());
+    EXPECT_TRUE(hotkey.isActive());
+    EXPECT_TRUE(summon.isActive());
+    EXPECT_TRUE(log_has("[Overlay] makeCurrent on resume failed (non-fatal): no context"));
+    const std::string lines = get_recent_log(250);
+    size_t n = 0;
+    for (size_t at = lines.find("[Overlay] Recovery complete"); at != std::string::npos;
+         at = lines.find("[Overlay] Recovery complete", at + 1)) {
+        ++n;
+    }
+    EXPECT_EQ(n, 2u);
+
+    audio.clear();
+    d._reload_audible_audio_worker("");
+    EXPECT_EQ(audio, (std::vector<std::string>{"ui_reload wake (gaze/voice)"}));
+
+    rig.fake.screensaver = true;
+    d._query_initial_display_state();
+    EXPECT_TRUE(d._display_is_off);
+    d.on_monitor_power(1);
+    EXPECT_FALSE(d._display_is_off);
+}
+
+TEST(Power, MonitorPowerIsPolledFromItsSource) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    std::optional<unsigned int> state = 1;
+    d.monitor_power_source = [&] { return state; };
+    clear_log_ring();
+    d._register_monitor_power_notification();
+    EXPECT_TRUE(log_has("[Overlay] Registered for monitor-power-state notifications"));
+    state = 0;
+    wait_ms(1100);
+    EXPECT_TRUE(d._display_is_off);
+    state = std::nullopt;  // without a source there is no registration
+    DeskRig other(false);
+    other.desk->monitor_power_source = [] { return std::optional<unsigned int>(); };
+    clear_log_ring();
+    other.desk->_register_monitor_power_notification();
+    EXPECT_TRUE(log_has("[Overlay] Failed to register for monitor-power notifications"));
+}
+
+TEST(EfficientMode, PauseShrinksAndResumeRestores) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    QTimer frame;
+    frame.start(1000);
+    double clock = 0;
+    d.hooks.frame_timer = &frame;
+    d.hooks.perf_clock = [] { return 7.0; };
+    d.hooks.set_frame_clock = [&](double t) { clock = t; };
+    const QRect before = rig.host->geometry();
+
+    d._resume_render_for_efficient_mode();  // not paused: nothing
+    EXPECT_DOUBLE_EQ(clock, 0);
+    d._pause_render_for_efficient_mode();
+    EXPECT_TRUE(d._efficient_paused);
+    EXPECT_FALSE(frame.isActive());
+    EXPECT_EQ(rig.host->size(), QSize(100, 100));
+    EXPECT_EQ(rig.host->pos(), before.topLeft());
+    d._pause_render_for_efficient_mode();  // the 100 x 100 geometry is not saved over the real one
+    EXPECT_EQ(*d._pre_pause_geometry, before);
+    d._resume_render_for_efficient_mode();
+    EXPECT_EQ(rig.host->geometry(), before);
+    EXPECT_FALSE(d._pre_pause_geometry);
+    EXPECT_TRUE(frame.isActive());
+    EXPECT_DOUBLE_EQ(clock, 7.0);
+}
+
+namespace {
+
+// Watcher queries for one desktop: our window 1 and a foreground window on monitor 1 or 2.
+struct FakeQueries {
+    unsigned long fg = 2;
+    std::string cls = "Firefox";
+    WinRect rect{0, 0, 1920, 1080};
+    long long fg_monitor = 1;
+    DesktopQueries make() {
+        DesktopQueries q;
+        q.available = true;
+        q.foreground_hwnd = [this] { return fg; };
+        q.window_class_name = [this](unsigned long) { return cls; };
+        q.is_shell_window = [](unsigned long) { return false; };
+        q.window_rect = [this](unsigned long) { return std::optional<WinRect>(rect); };
+        q.monitor_info = [this](unsigned long w) {
+            const long long m = w == 1 ? 1 : fg_monitor;
+            return std::optional<MonitorDesc>(
+                MonitorDesc{m, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}});
+        };
+        return q;
+    }
+};
+
+}  // namespace
+
+TEST(EfficientMode, WatcherDecisions) {
+    FakeQueries f;
+    bool allowed = true;
+    EfficientModeWatcher w([] { return std::optional<unsigned long>(1); }, [&] { return allowed; }, nullptr, f.make());
+    struct Case {
+        const char* what;
+        unsigned long fg;
+        std::string cls;
+        WinRect rect;
+        long long monitor;
+        bool pause;
+    } cases[] = {
+        {"full screen", 2, "Firefox", {0, 0, 1920, 1080}, 1, true},
+        {"full screen, 1 px off", 2, "Firefox", {1, 0, 1921, 1080}, 1, true},
+        {"maximized past the work area", 2, "Firefox", {-9, -9, 1929, 1049}, 1, true},
+        {"exactly the work area", 2, "Firefox", {0, 0, 1920, 1040}, 1, true},
+        {"left edge at 12", 2, "Firefox", {12, 0, 1920, 1040}, 1, true},
+        {"left edge at 13", 2, "Firefox", {13, 0, 1920, 1040}, 1, false},
+        {"bigger than the monitor", 2, "Firefox", {-50, -50, 2000, 1200}, 1, true},
+        {"small window", 2, "Firefox", {100, 100, 900, 700}, 1, false},
+        {"other monitor", 2, "Firefox", {0, 0, 1920, 1080}, 2, false},
+        {"our own window", 1, "Firefox", {0, 0, 1920, 1080}, 1, false},
+        {"no foreground", 0, "Firefox", {0, 0, 1920, 1080}, 1, false},
+        {"desktop", 2, "Progman", {0, 0, 1920, 1080}, 1, false},
+        {"taskbar", 2, "Shell_TrayWnd", {0, 0, 1920, 1080}, 1, false},
+        {"start menu", 2, "Windows.UI.Core.CoreWindow", {0, 0, 1920, 1080}, 1, false},
+    };
+    for (const Case& c : cases) {
+        f.fg = c.fg;
+        f.cls = c.cls;
+        f.rect = c.rect;
+        f.fg_monitor = c.monitor;
+        EXPECT_EQ(w._compute_should_pause(), c.pause) << c.what;
+    }
+    f.fg = 2;
+    f.cls = "Firefox";
+    f.rect = {0, 0, 1920, 1080};
+    f.fg_monitor = 1;
+    allowed = false;
+    EXPECT_FALSE(w._compute_should_pause());
+    EfficientModeWatcher no_handle([] { return std::optional<unsigned long>(); }, {}, nullptr, f.make());
+    EXPECT_FALSE(no_handle._compute_should_pause());
+    EfficientModeWatcher raising([]() -> std::optional<unsigned long> { throw std::runtime_error("gone"); }, {}, nullptr,
+                                 f.make());
+    EXPECT_FALSE(raising._compute_should_pause());
+}
+
+TEST(EfficientMode, WatcherReportsChangesOnce) {
+    FakeQueries f;
+    bool allowed = true;
+    EfficientModeWatcher w([] { return std::optional<unsigned long>(1); }, [&] { return allowed; }, nullptr, f.make());
+    std::vector<bool> seen;
+    QObject::connect(&w, &EfficientModeWatcher::should_pause_changed, [&](bool p) { seen.push_back(p); });
+    w.stop();  // idle: nothing
+    w.start();
+    EXPECT_TRUE(w.is_active());
+    w._tick();
+    w._tick();
+    w._tick();
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    allowed = false;  // the veto releases the pause
+    w._tick();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    allowed = true;
+    w._tick();
+    w.stop();  // stop while paused emits false once
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(w.is_active());
+    DesktopQueries none;
+    EfficientModeWatcher idle([] { return std::optional<unsigned long>(1); }, {}, nullptr, none);
+    idle.start();
+    EXPECT_FALSE(idle.is_active());
+}
+
+TEST(EfficientMode, HostRunsTheWatcherOnlyInWallpaperModeWithEfficientOn) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    FakeQueries f;
+    int made = 0;
+    d.make_efficient_watcher = [&](QObject* parent) {
+        ++made;
+        return new EfficientModeWatcher([] { return std::optional<unsigned long>(1); },
+                                        [&d] { return d._pause_allowed_provider(); }, parent, f.make());
+    };
+    d.set_efficient_mode(true);
+    EXPECT_EQ(made, 0);
+    d.set_wallpaper_mode(true);
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(d._efficient_watcher->is_active());
+    d._refresh_efficient_mode();
+    EXPECT_EQ(made, 1);
+    d._efficient_watcher->_tick();
+    EXPECT_TRUE(d._efficient_paused);
+    EXPECT_EQ(rig.host->size(), QSize(100, 100));
+    d.set_efficient_mode(false);  // stopping resumes before the setter returns
+    EXPECT_FALSE(d._efficient_paused);
+    EXPECT_EQ(rig.host->size(), QSize(600, 1032));
+    EXPECT_FALSE(d._efficient_watcher->is_active());
+}
+
+TEST(PositionStore, LoadSaveRoundTrip) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    const QString dir = test::fresh_dir("positions");
+    d.positions_path = (dir + "/json/positions.json").toStdString();
+    clear_log_ring();
+    d.load_window_position();  // no file: centred, silent, nothing written
+    EXPECT_EQ(rig.host->geometry(), QRect(660, 4, 600, 1032));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d.positions_path)));
+    EXPECT_EQ(get_recent_log(250), "");
+
+    QDir().mkpath(dir + "/json");
+    write_json_atomic(d.positions_path, json::parse(R"({"lore": {"page": 3}, "main_window": {"x": 5}})"), 4);
+    d.load_window_position();
+    EXPECT_EQ(rig.host->pos(), QPoint(5, 0));  // missing y reads 0
+    rig.host->move(123, 45);
+    d.save_window_position();
+    const json saved = read_json_file(d.positions_path);
+    EXPECT_EQ(saved.dump(), R"({"lore":{"page":3},"main_window":{"x":123,"y":45}})");
+    QFile f(QString::fromStdString(d.positions_path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("\n    \"lore\""));  // indentation 4
+    EXPECT_FALSE(text.endsWith('\n'));
+    EXPECT_TRUE(QDir(dir + "/json").entryList({"*.tmp*", "*~"}).isEmpty());
+
+    // A position on a second monitor survives the next start.
+    rig.fake.screens.full.push_back(QRect(1920, 0, 2560, 1440));
+    rig.fake.screens.available.push_back(QRect(1920, 0, 2560, 1440));
+    rig.host->move(2500, 200);
+    d.save_window_position();
+    rig.host->move(0, 0);
+    clear_log_ring();
+    d.load_window_position();
+    EXPECT_EQ(rig.host->pos(), QPoint(2500, 200));
+    EXPECT_FALSE(log_has("off screen"));
+
+    // Corrupt file: logged and centred; the next save holds main_window alone.
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    d.load_window_position();
+    EXPECT_TRUE(log_has("[Overlay] Failed to load window position: "));
+    EXPECT_EQ(rig.host->pos(), QPoint(660, 4));
+    d.save_window_position();
+    EXPECT_EQ(read_json_file(d.positions_path).dump(), R"({"main_window":{"x":660,"y":4}})");
+
+    // Far off every screen: logged and centred.
+    write_json_atomic(d.positions_path, json::parse(R"({"main_window": {"x": 9000, "y": 0}})"), 4);
+    clear_log_ring();
+    d.load_window_position();
+    EXPECT_TRUE(log_has("[Overlay] Saved position is off screen — centering."));
+}
+
+namespace {
+
+class FakeDrawer : public QWidget, public DrawerDockable {
+public:
+    FakeDrawer() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+        resize(187, 400);
+        frame = new QFrame(this);
+    }
+    void set_side(const QString& s) override { sides.push_back(s); }
+    void set_standalone() override { ++standalone; }
+    void trigger_tear_glow() override { ++tear_glows; }
+    void trigger_snap_glow() override { ++snap_glows; }
+    QFrame* bg_frame() override { return frame; }
+    std::set<std::string> beast_ids() const override { return {"korvel"}; }
+    QStringList sides;
+    int standalone = 0, tear_glows = 0, snap_glows = 0;
+    QFrame* frame;
+};
+
+}  // namespace
+
+TEST(Docking, ConfigWindowAndDrawerDockTearOffAndSnap) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    d.click_through_mode = false;
+    rig.host->move(600, 0);
+    rig.host->show();
+    QWidget config(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    config.resize(460, 620);
+    FakeDrawer* drawer = new FakeDrawer;
+    d.hooks.make_config_window = [&] { return &config; };
+    d.hooks.make_drawer = [&] { return drawer; };
+    const QRect box = d.box_global();
+    ASSERT_EQ(box, QRect(600, 30, 600, 1000));
+
+    d.open_config_window_placeholder();
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(config.pos(), QPoint(600 - 460 - 10, 30));
+    EXPECT_FALSE(d._config_on_right);
+    rig.fake.now += 0.1;
+    d.open_config_window_placeholder();  // debounced
+    EXPECT_TRUE(config.isVisible());
+
+    d.toggle_drawer();
+    EXPECT_TRUE(drawer->isVisible());
+    EXPECT_EQ(drawer->geometry(), QRect(1200, 30, 187, 1000));
+    EXPECT_EQ(d._beast_id_set, (std::set<std::string>{"korvel"}));
+    EXPECT_EQ(drawer->sides.last(), "right");
+    EXPECT_EQ(drawer->tear_glows, 0);
+
+    // The user pulls the drawer away: torn off once, snap timer running in move mode.
+    drawer->move(1500, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d._drawer_detached);
+    EXPECT_FALSE(d._drawer_active);
+    EXPECT_EQ(drawer->tear_glows, 1);
+    EXPECT_EQ(drawer->standalone, 1);
+    EXPECT_TRUE(d.snap_timer->isActive());
+    drawer->move(1510, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawer->tear_glows, 1);
+
+    // Released 150 px from its place: amber border, then it snaps back to the right side.
+    drawer->move(1350, 200);
+    QCoreApplication::processEvents();
+    d._check_window_snapping(true);
+    EXPECT_FALSE(d._drawer_detached);
+    EXPECT_TRUE(d._drawer_on_right);
+    EXPECT_EQ(drawer->snap_glows, 1);
+    EXPECT_NE(drawer->frame->styleSheet().indexOf("rgba(0, 229, 255, 255)"), -1);
+    wait_ms(450);
+    EXPECT_EQ(drawer->geometry(), QRect(1200, 30, 187, 1000));
+    delete drawer;
+}
+
+TEST(Docking, FloatingConfigWindowSnapsToTheNearerFreeSide) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    d.click_through_mode = false;
+    rig.host->show();
+    QWidget config(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    config.resize(460, 620);
+    d.hooks.make_config_window = [&] { return &config; };
+    d.open_config_window_placeholder();
+    EXPECT_TRUE(d._config_on_right);  // no room on the left of a box at x = 400
+    EXPECT_EQ(config.pos(), QPoint(1010, 30));
+    d._config_active = false;  // dragged away
+    config.move(1010 + 199, 600);  // 199 px from the right place, far from the left one
+    d._check_window_snapping(true);
+    EXPECT_TRUE(d._config_active);
+    EXPECT_TRUE(d._config_on_right);
+    d._config_active = false;
+    config.move(1010 + 200, 600);
+    d._check_window_snapping(true);
+    EXPECT_FALSE(d._config_active);
+    d.click_through_mode = true;  // nothing snaps in click-through mode, also when forced
+    config.move(1010, 600);
+    d._check_window_snapping(true);
+    EXPECT_FALSE(d._config_active);
+}
+
+TEST(ContextMenu, OpensOnceAndStaysOnScreen) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    rig.host->show();
+    rig.fake.cursor = QPoint(500, 100);
+    d.open_context_menu();
+    ASSERT_TRUE(d._ctx_popup);
+    EXPECT_EQ(d._ctx_popup->size(), QSize(156, 174));
+    EXPECT_EQ(d._ctx_popup->pos(), QPoint(500, 0));  // clamped: would open 74 px above the screen
+    QFrame* first = d._ctx_popup;
+    rig.fake.now += 0.2;
+    d.open_context_menu();
+    EXPECT_EQ(d._ctx_popup.data(), first);
+    rig.fake.now += 0.3;
+    rig.fake.cursor = QPoint(1900, 600);
+    d.open_context_menu();
+    EXPECT_NE(d._ctx_popup.data(), first);
+    EXPECT_EQ(d._ctx_popup->pos(), QPoint(1920 - 156, 426));
+    // LOCK UI closes the popup first, then switches the mode.
+    const auto buttons = d._ctx_popup->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    EXPECT_EQ(buttons[2]->text(), QString::fromUtf8("(F10)  LOCK UI"));
+    bool popup_gone_at_toggle = false;
+    d.hooks.toggle_mode = [&] { popup_gone_at_toggle = !d._ctx_popup; };
+    buttons[2]->click();
+    EXPECT_TRUE(popup_gone_at_toggle);
+}
+
+TEST(Cards, QuickReferenceReplacesItselfAndWelcomeStoresItsFlag) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    d._show_tray_quick_ref();
+    QPointer<QFrame> first = d._tray_ref_card;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width(), 320);
+    EXPECT_EQ(first->geometry().right(), 1919 - 21);  // 21 px of desktop to the right
+    d._show_tray_quick_ref();
+    QCoreApplication::processEvents();
+    EXPECT_NE(d._tray_ref_card.data(), first.data());
+
+    std::map<std::string, json> settings;
+    d.hooks.settings_set = [&](const std::string& k, const json& v) {
+        settings[k] = v;
+        return true;
+    };
+    d._show_first_run_welcome();
+    QPointer<QFrame> card = d._welcome_card;
+    ASSERT_TRUE(card);
+    d._show_first_run_welcome();  // raises the same card
+    EXPECT_EQ(d._welcome_card.data(), card.data());
+    EXPECT_EQ(card->geometry().right(), 1919 - 41);
+    EXPECT_EQ(card->geometry().bottom(), 1039 - 41);
+    auto* box = card->findChild<QCheckBox*>();
+    QPushButton* ok = nullptr;
+    for (auto* b : card->findChildren<QPushButton*>()) {
+        if (b->text() == "Understood") ok = b;
+    }
+    ASSERT_TRUE(box && ok);
+    ok->click();  // unchecked: nothing stored
+    EXPECT_TRUE(settings.empty());
+    EXPECT_FALSE(d._welcome_card);
+    d._show_first_run_welcome();
+    box = d._welcome_card->findChild<QCheckBox*>();
+    box->setChecked(true);
+    for (auto* b : d._welcome_card->findChildren<QPushButton*>()) {
+        if (b->text() == "Understood") b->click();
+    }
+    EXPECT_EQ(settings["welcome_shown"], json(true));
+}
+
+TEST(Layout, LockButtonReplacedOnceAndWindowPulledBack) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    QPushButton* lock = d.btn_done;
+    d._update_border_frame();
+    EXPECT_EQ(d.btn_done.data(), lock);
+    EXPECT_EQ(d.border_frame->geometry(), QRect(0, 30, 600, 1000));
+    EXPECT_EQ(d.logo_label->pos(), QPoint(600 - d.logo_label->width() - 15, 45));
+    const QString dir = test::fresh_dir("layout");
+    d.positions_path = (dir + "/positions.json").toStdString();
+    rig.host->move(-560, 0);
+    d._update_border_frame();  // during construction: moved, not saved
+    EXPECT_EQ(rig.host->pos(), QPoint(-480, 0));
+    EXPECT_FALSE(QFile::exists(dir + "/positions.json"));
+    d._init_complete = true;
+    rig.host->move(100, 900);
+    d._update_border_frame();
+    EXPECT_EQ(rig.host->pos(), QPoint(100, 1039 - 30 - 200));
+    EXPECT_TRUE(QFile::exists(dir + "/positions.json"));
+}
+
+TEST(Chrome, StatsPanelTypeAndFramePainting) {
+    StatsPanelWidget panel;
+    panel.set_panel_type("bee");
+    EXPECT_EQ(panel.panel_type(), "beast");
+    panel.set_panel_type("hero");
+    EXPECT_EQ(panel.panel_type(), "hero");
+    EXPECT_EQ(shimmer_span(302).x, 61);
+    EXPECT_EQ(shimmer_span(302).width, 180);
+
+    PremiumBorderFrame frame;
+    frame.resize(302, 200);
+    frame.setAttribute(Qt::WA_TranslucentBackground);
+    auto render = [&] {
+        QImage img(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        frame.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    };
+    const QImage on = render();
+    EXPECT_GT(qBlue(on.pixel(151, 1)), 150);  // bright top highlight in the middle
+    EXPECT_GT(qAlpha(on.pixel(151, 100)), 0);  // the faint fill
+    frame._premium = false;
+    const QImage off = render();
+    EXPECT_EQ(qAlpha(off.pixel(151, 1)), 0);
+    EXPECT_EQ(qAlpha(off.pixel(151, 100)), 0);
+    test::save_artifact(on, "border_frame");
+}
+
+TEST(StartWithSession, ActionTextFollowsTheEntry) {
+    DeskRig rig(false);
+    const QString dir = test::fresh_dir("xdg");
+    qputenv("XDG_CONFIG_HOME", dir.toUtf8());
+    rig.desk->exe_path = "/opt/ostrebane/ostrebane";
+    QAction action;
+    rig.desk->_update_startup_action(&action);
+    EXPECT_EQ(action.text(), QString::fromUtf8("    Start with Windows"));
+    clear_log_ring();
+    rig.desk->_toggle_startup(&action);
+    EXPECT_EQ(action.text(), QString::fromUtf8("✓  Start with Windows"));
+    EXPECT_TRUE(log_has("[Tray] Added to startup"));
+    rig.desk->_toggle_startup(&action);
+    EXPECT_EQ(action.text(), QString::fromUtf8("    Start with Windows"));
+    EXPECT_TRUE(log_has("[Tray] Removed from startup"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+class RecordingBackground : public platform::DesktopBackground {
+public:
+    bool set_color(int r, int g, int b, std::string* error) override {
+        sets.push_back({r, g, b});
+        if (!ok && error) *error = "refused";
+        return ok;
+    }
+    bool restore(std::string*) override {
+        ++restores;
+        return true;
+    }
+    std::vector<std::array<int, 3>> sets;
+    int restores = 0;
+    bool ok = true;
+};
+
+}  // namespace
+
+TEST(DesktopColour, BitmapBackupAndRestore) {
+    const QByteArray black = background_bitmap(0, 0, 0);
+    ASSERT_EQ(black.size(), 102);
+    EXPECT_EQ(black.left(2), "BM");
+    EXPECT_EQ(black.mid(54), QByteArray(48, '\0'));
+    const QByteArray red = background_bitmap(255, 0, 0);
+    EXPECT_EQ(red.mid(54, 3), QByteArray("\x00\x00\xff", 3));
+    EXPECT_THROW(background_bitmap(256, 0, 0), std::invalid_argument);
+    EXPECT_THROW(background_bitmap(0, -1, 0), std::invalid_argument);
+
+    RecordingBackground bg;
+    std::map<std::string, json> settings;
+    DesktopColourEnv& env = desktop_colour_env();
+    const QString dir = test::fresh_dir("wallpaper");
+    env.background = &bg;
+    env.bitmap_path = (dir + "/osbn_bg.bmp").toStdString();
+    env.settings_get = [&](const std::string& k) { return settings.count(k) ? settings[k] : json(); };
+    env.settings_set = [&](const std::string& k, const json& v) {
+        if (v.is_null()) {
+            settings.erase(k);
+        } else {
+            settings[k] = v;
+        }
+        return true;
+    };
+    clear_log_ring();
+    set_desktop_background_color(256, 0, 0);
+    EXPECT_TRUE(log_has("[Wallpaper] Failed: "));
+    EXPECT_FALSE(QFile::exists(dir + "/osbn_bg.bmp"));
+    EXPECT_TRUE(settings.empty());
+
+    set_desktop_background_color(30, 30, 30);
+    wait_ms(10);
+    EXPECT_TRUE(log_has("[Wallpaper] Background set to rgb(30, 30, 30)"));
+    EXPECT_TRUE(QFile::exists(dir + "/osbn_bg.bmp"));
+    ASSERT_TRUE(settings.count(DESKTOP_BACKGROUND_BACKUP_KEY));
+    const json backup = settings[DESKTOP_BACKGROUND_BACKUP_KEY];
+    set_desktop_background_color(1, 2, 3);  // the backup is taken once
+    wait_ms(10);
+    EXPECT_EQ(settings[DESKTOP_BACKGROUND_BACKUP_KEY], backup);
+
+    bg.ok = false;  // a refused colour is a failure, not "set"
+    clear_log_ring();
+    set_desktop_background_color(9, 9, 9);
+    wait_ms(10);
+    EXPECT_FALSE(log_has("Background set to rgb(9, 9, 9)"));
+    EXPECT_TRUE(log_has("[Wallpaper] Failed: refused"));
+
+    restore_desktop_background();
+    EXPECT_EQ(bg.restores, 1);
+    EXPECT_FALSE(settings.count(DESKTOP_BACKGROUND_BACKUP_KEY));
+    restore_desktop_background();  // nothing remembered: nothing to do
+    EXPECT_EQ(bg.restores, 1);
+    env = DesktopColourEnv{};
+}
