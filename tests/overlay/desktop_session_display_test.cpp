@@ -7,6 +7,7 @@
 #include "platform/desktop_background.h"
 #include "platform/desktop_x11.h"
 #include "platform/display_power.h"
+#include "platform/foreground.h"
 #include "platform/input_shape.h"
 #include "platform/sleep_events.h"
 #include "platform/stacking.h"
@@ -16,6 +17,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -312,6 +315,49 @@ TEST(Child, SuspendAndResumeOverTheSystemBus) {
     EXPECT_FALSE(desk._display_is_off);
 }
 
+TEST(Child, EfficientModeSeesAFullScreenWindowOnItsMonitor) {
+    CHILD_ONLY();
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    Overlay o(QPoint(100, 100));
+    const unsigned long own = o.desk->_get_hwnd();
+    EfficientModeWatcher watcher([own] { return std::optional<unsigned long>(own); }, [] { return true; });
+    // An application window full screen on the other monitor never pauses the overlay...
+    QWidget other;
+    other.setWindowTitle("other monitor");
+    other.setGeometry(2700, 100, 400, 300);
+    other.show();
+    wait_ms(300);
+    other.showFullScreen();
+    other.activateWindow();
+    wait_ms(700);
+    sync_x();
+    ASSERT_EQ(platform::foreground_window(), static_cast<unsigned long>(other.winId()));
+    EXPECT_EQ(platform::window_frame_rect(other.winId()), QRect(2560, 0, 2560, 1600));
+    EXPECT_FALSE(watcher._compute_should_pause());
+    // ...one on the overlay's own monitor does, and so does a maximized one.
+    QWidget cover;
+    cover.setWindowTitle("cover");
+    cover.setGeometry(300, 300, 400, 300);
+    cover.show();
+    wait_ms(300);
+    cover.showFullScreen();
+    cover.activateWindow();
+    wait_ms(700);
+    sync_x();
+    ASSERT_EQ(platform::foreground_window(), static_cast<unsigned long>(cover.winId()));
+    EXPECT_TRUE(watcher._compute_should_pause());
+    cover.showNormal();
+    wait_ms(500);
+    cover.showMaximized();
+    cover.activateWindow();
+    wait_ms(700);
+    EXPECT_TRUE(watcher._compute_should_pause());
+    cover.showNormal();
+    cover.setGeometry(300, 300, 400, 300);
+    wait_ms(700);
+    EXPECT_FALSE(watcher._compute_should_pause());
+}
+
 // ---- the harness side ----
 
 namespace {
@@ -352,4 +398,14 @@ TEST(Desktop, SleepBroadcasts) {
     ASSERT_TRUE(desktop.ok());
     ASSERT_TRUE(desktop.start_system_bus());
     run_on_desktop(desktop, "Child.SuspendAndResumeOverTheSystemBus");
+}
+
+TEST(Desktop, EfficientModeOnTwoMonitors) {
+    if (test::in_desktop_child()) GTEST_SKIP();
+    TestDesktop desktop("5120x1600x24");
+    ASSERT_TRUE(desktop.ok());
+    ASSERT_TRUE(desktop.start_window_manager());
+    ASSERT_EQ(desktop.run("xrandr", {"--setmonitor", "LEFT", "2560/677x1600/423+0+0", "screen"}), 0);
+    ASSERT_EQ(desktop.run("xrandr", {"--setmonitor", "RIGHT", "2560/677x1600/423+2560+0", "none"}), 0);
+    run_on_desktop(desktop, "Child.EfficientModeSeesAFullScreenWindowOnItsMonitor");
 }
