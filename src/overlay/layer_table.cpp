@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "animations/general/breathing_uv.h"
+#include "animations/general/feet_uv.h"
+
 namespace osbn::overlay {
 
 const std::vector<LayerRow>& LAYER_MODULES() {
@@ -104,6 +107,8 @@ const std::vector<RendererKind>& builtin_kinds() {
     // One line per renderer kind built into the program:
     //   {"CapeUVRenderer", "animations.general.cape_uv", &make_kind<anim::CapeUVRenderer>},
     static const std::vector<RendererKind> kinds = {
+        {"BreathingUVRenderer", "animations.general.breathing_uv", &make_kind<anim::BreathingUVRenderer>},
+        {"FeetUVRenderer", "animations.general.feet_uv", &make_kind<anim::FeetUVRenderer>},
     };
     return kinds;
 }

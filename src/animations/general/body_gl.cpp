@@ -9,21 +9,26 @@
 #include <cctype>
 #include <cstring>
 
+#include "animations/general/gl_util.h"
+#include "animations/general/texture_utils.h"
 #include "assets/pak_loader.h"
 
 static void init_body_shader_resources() { Q_INIT_RESOURCE(body_shaders); }
 
 namespace osbn::body {
 
-UploadPolicy current_upload_policy() { return UploadPolicy{}; }
-
-QOpenGLFunctions_3_3_Core* gl() {
-    QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!ctx) throw std::runtime_error("no current GL context");
-    auto* f = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
-    if (!f) throw std::runtime_error("GL 3.3 core functions unavailable");
-    return f;
+UploadPolicy current_upload_policy() {
+    namespace tu = anim::texture_utils;
+    UploadPolicy p;
+    p.picture_min_filter = tu::body_min_filter();
+    p.picture_internal_format = tu::body_internal_format();
+    p.finish_mipmaps = [] { tu::finish_body_mipmaps(); };
+    if (tu::DEBUG_TEX_VERIFY())
+        p.verify = [](GLuint tex, const std::string& label, GLenum fmt) { tu::verify_texture_format(tex, label, fmt); };
+    return p;
 }
+
+QOpenGLFunctions_3_3_Core* gl() { return &osbn::gl::funcs(); }
 
 RgbaBlock qimage_to_rgba_bytes(const QImage& img) {
     const QImage c = img.convertToFormat(QImage::Format_RGBA8888);
@@ -76,7 +81,14 @@ LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavo
         f->glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     }
     const GLenum fmt = mask ? GL_RGBA : policy.picture_internal_format;
+    osbn::gl::clear_errors();
     f->glTexImage2D(GL_TEXTURE_2D, 0, GLint(fmt), px.w, px.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.bytes.constData());
+    if (const unsigned err = osbn::gl::clear_errors()) {
+        // The driver refused the upload: no half-made texture is handed out.
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        f->glDeleteTextures(1, &tex);
+        throw std::runtime_error("texture upload of " + path + " failed: GL error " + osbn::gl::hex4(err));
+    }
     if ((flavor == TextureFlavor::Body || !mask) && policy.finish_mipmaps) policy.finish_mipmaps();
     if (policy.verify) {
         try {
@@ -154,7 +166,10 @@ QByteArray shader_source(const char* name) {
 void delete_texture_quiet(GLuint& tex) {
     if (tex == 0) return;
     try {
-        if (QOpenGLContext::currentContext()) gl()->glDeleteTextures(1, &tex);
+        if (QOpenGLContext::currentContext()) {
+            gl()->glDeleteTextures(1, &tex);
+            osbn::gl::clear_errors();
+        }
     } catch (...) {
     }
     tex = 0;

@@ -1,0 +1,622 @@
+#include "animations/general/breathing_uv.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "animations/general/body_gl.h"
+#include "animations/general/body_params.h"
+#include "animations/general/gl_util.h"
+#include "app/log.h"
+#include "assets/pak_loader.h"
+
+namespace osbn::anim {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+const json& empty_cfg() {
+    static const json e = json::object();
+    return e;
+}
+
+std::string join_path(const std::string& dir, const std::string& rel) {
+    if (rel.empty()) return dir.empty() ? rel : (dir.back() == '/' ? dir : dir + "/");
+    if (rel.front() == '/' || dir.empty()) return rel;
+    return dir.back() == '/' || dir.back() == '\\' ? dir + rel : dir + "/" + rel;
+}
+
+std::string text_at(const json& m, const char* key, const std::string& def) {
+    if (!m.is_object()) return def;
+    const auto it = m.find(key);
+    if (it == m.end() || it->is_null()) return def;
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
+std::string last_component(const std::string& p) { return QFileInfo(QString::fromStdString(p)).fileName().toStdString(); }
+
+double shsmooth(double e0, double e1, double x) {
+    const double tt = std::max(0.0, std::min(1.0, (x - e0) / (e1 - e0)));
+    return tt * tt * (3.0 - 2.0 * tt);
+}
+
+}  // namespace
+
+BreathingUVRenderer::BreathingUVRenderer(const RendererArgs& args)
+    : LayerRenderer(args),
+      hunter_json_path(args.hunter_json_path),
+      viewport_wf(double(args.viewport_w)),
+      viewport_hf(double(args.viewport_h)) {
+    hunter_cfg_ = std::make_shared<json>(json::object());
+    track_program(&program);
+    track_program(&shadow_program);
+    track_vao(&vao);
+    track_buffer(&vbo);
+    track_texture(&hunter_tex);
+    track_texture(&mask_tex);
+    track_texture(&inside_tex);
+    track_cache([this] {
+        _tex_lru.clear();
+        _last_tex_paths.reset();
+        _last_shader_built = false;
+    });
+}
+
+BreathingUVRenderer::~BreathingUVRenderer() = default;
+
+const json& BreathingUVRenderer::cfg() const { return hunter_cfg_ ? *hunter_cfg_ : empty_cfg(); }
+
+void BreathingUVRenderer::set_hunter_cfg(JsonPtr c) {
+    if (!c || !c->is_object() || c->empty())
+        hunter_cfg_ = std::make_shared<json>(json::object());
+    else
+        hunter_cfg_ = std::move(c);
+}
+
+// ---- resources ---------------------------------------------------------------------------------
+
+std::pair<std::string, std::string> BreathingUVRenderer::_paths_from_cfg() const {
+    const json& c = cfg();
+    const std::string& dir = hunter_dir();
+    std::string body_path;
+    const json& textures = body::sub(c, "textures");
+    if (textures.contains("breathing"))
+        body_path = join_path(dir, text_at(textures, "breathing", ""));
+    else
+        body_path = join_path(dir, text_at(body::sub(body::sub(c, "layers"), "body"), "file", "textures/body.png"));
+    const json& eff = body::sub(body::sub(c, "effects"), "breathing");
+    const std::string mask_path = join_path(join_path(dir, text_at(eff, "asset_root", "effects/breathing_uv")),
+                                            text_at(eff, "mask", "body_mask.png"));
+    return {body_path, mask_path};
+}
+
+GLint BreathingUVRenderer::_ul(GLuint prog, const char* name) {
+    if (uloc_prog_ != prog) {
+        uloc_.clear();
+        uloc_prog_ = prog;
+    }
+    const auto it = uloc_.find(name);
+    if (it != uloc_.end()) return it->second;
+    if (prog == 0) return -1;
+    const GLint loc = gl::funcs().glGetUniformLocation(prog, name);
+    uloc_[name] = loc;
+    return loc;
+}
+
+void BreathingUVRenderer::_build_quad() {
+    static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0};
+    gl::Funcs& f = gl::funcs();
+    f.glGenVertexArrays(1, &vao);
+    f.glBindVertexArray(vao);
+    f.glGenBuffers(1, &vbo);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f.glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+    f.glEnableVertexAttribArray(1);
+    f.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f.glBindVertexArray(0);
+}
+
+void BreathingUVRenderer::_rebuild_shader_if_needed(bool force) {
+    if (!force && _last_shader_built && program) return;
+    _last_shader_built = true;
+    try {
+        const QByteArray vert = body::shader_source("breathing_uv.vert");
+        GLuint vs = body::compile_shader(GL_VERTEX_SHADER, vert, "vertex stage: ");
+        GLuint fs = 0;
+        try {
+            fs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source("breathing_uv.frag"), "fragment stage: ");
+        } catch (...) {
+            gl::funcs().glDeleteShader(vs);
+            throw;
+        }
+        const GLuint prog = body::link_program(vs, fs, "program: ", true);
+        GLuint svs = 0, sfs = 0, sprog = 0;
+        try {
+            svs = body::compile_shader(GL_VERTEX_SHADER, vert, "vertex stage: ");
+            try {
+                sfs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source("breathing_uv_shadow.frag"),
+                                           "shadow fragment stage: ");
+            } catch (...) {
+                gl::funcs().glDeleteShader(svs);
+                throw;
+            }
+            sprog = body::link_program(svs, sfs, "shadow program: ", true);
+        } catch (...) {
+            gl::funcs().glDeleteProgram(prog);
+            throw;
+        }
+        if (program) gl::funcs().glDeleteProgram(program);
+        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
+        program = prog;
+        shadow_program = sprog;
+        _shadow_uloc.clear();
+        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uBodyLean", "uBodyLeanPivotX",
+                              "uBodyLeanWidth", "uIdleRotRad", "uIdleRotPivotPx", "uShadowOffsetPx", "uBreathSigned",
+                              "uAmp", "uUpperWeight", "uLRBias", "uShadowStrength", "uShadowSoftness"})
+            _shadow_uloc[n] = gl::funcs().glGetUniformLocation(shadow_program, n);
+        log_once_.clear("shader");
+        log("[BreathingUV] Shader OK (texture + shadow)");
+    } catch (const std::exception& e) {
+        if (program) gl::funcs().glDeleteProgram(program);
+        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
+        program = 0;
+        shadow_program = 0;
+        // Retried at every draw while there is no program, reported once per error text.
+        log_once_.report("shader", std::string("[BreathingUV] Shader compile error: ") + e.what(), e.what());
+    }
+}
+
+GLuint BreathingUVRenderer::load_png(const std::string& path) {
+    const auto r = body::load_texture_from_png(path, body::TextureFlavor::Body);
+    ++texture_uploads;
+    return r.tex;
+}
+
+void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
+    const auto key = _paths_from_cfg();
+    const auto& [body_path, mask_path] = key;
+    if (!force && _last_tex_paths == key && hunter_tex && mask_tex) return;
+    const std::optional<std::string> prev_body = _last_tex_paths ? std::optional(_last_tex_paths->first) : std::nullopt;
+    const std::optional<std::string> prev_mask = _last_tex_paths ? std::optional(_last_tex_paths->second) : std::nullopt;
+    _last_tex_paths = key;
+
+    if (force) {
+        body::delete_texture_quiet(hunter_tex);
+    } else if (prev_body != body_path || hunter_tex == 0) {
+        const GLuint old = hunter_tex;
+        const std::optional<GLuint> cached = _tex_lru.get(body_path);
+        if (old && prev_body && !prev_body->empty() && *prev_body != body_path) {
+            _tex_lru.put(*prev_body, old);
+        } else if (old) {
+            GLuint o = old;
+            body::delete_texture_quiet(o);
+        }
+        hunter_tex = cached.value_or(0);
+    }
+    if (force || prev_mask != mask_path || mask_tex == 0) body::delete_texture_quiet(mask_tex);
+
+    if (hunter_tex == 0 && !pak::exists(body_path)) {
+        log_once_.report("missing-body", "[BreathingUV] Missing body texture: " + body_path, body_path);
+        return;
+    }
+    log_once_.clear("missing-body");
+    if (mask_tex == 0 && !pak::exists(mask_path)) {
+        log_once_.report("missing-mask", "[BreathingUV] Missing mask texture: " + mask_path, mask_path);
+        return;
+    }
+    log_once_.clear("missing-mask");
+    try {
+        if (hunter_tex == 0) hunter_tex = load_png(body_path);
+        if (mask_tex == 0) mask_tex = load_png(mask_path);
+        log_once_.clear("texture-load");
+        log("[BreathingUV] Textures OK: " + last_component(body_path) + " " + last_component(mask_path));
+    } catch (const std::exception& e) {
+        log_once_.report("texture-load", std::string("[BreathingUV] Texture load error: ") + e.what(), e.what());
+    }
+
+    const std::string inside_rel = text_at(body::sub(body::sub(cfg(), "effects"), "breathing"), "inside_texture", "");
+    if (!inside_rel.empty() && std::optional(inside_rel) != _last_inside_path) {
+        const std::string inside_path = join_path(hunter_dir(), inside_rel);
+        if (pak::exists(inside_path)) {
+            body::delete_texture_quiet(inside_tex);
+            try {
+                inside_tex = load_png(inside_path);
+                _last_inside_path = inside_rel;
+                log_once_.clear("inside");
+                log("[BreathingUV] Inside texture OK: " + last_component(inside_path));
+            } catch (const std::exception& e) {
+                inside_tex = 0;
+                log_once_.report("inside", std::string("[BreathingUV] Inside texture load error: ") + e.what(), e.what());
+            }
+        } else {
+            body::delete_texture_quiet(inside_tex);
+            _last_inside_path.reset();
+            log_once_.report("inside", "[BreathingUV] Inside texture not found (skipping peek): " + inside_path, inside_path);
+        }
+    } else if (inside_rel.empty() && inside_tex) {
+        body::delete_texture_quiet(inside_tex);
+        _last_inside_path.reset();
+    }
+}
+
+bool BreathingUVRenderer::reload_textures_if_needed(bool force) {
+    _reload_textures_if_needed(force);
+    return true;
+}
+
+void BreathingUVRenderer::forget_gl_names() {
+    program = shadow_program = vao = vbo = 0;
+    hunter_tex = mask_tex = inside_tex = 0;
+    _tex_lru.forget();
+    _last_tex_paths.reset();
+    _last_inside_path.reset();
+    _last_shader_built = false;
+    _shadow_uloc.clear();
+    uloc_.clear();
+    uloc_prog_ = 0;
+    _has_drawn = false;
+}
+
+void BreathingUVRenderer::initialize_gl() {
+    // Names held from an earlier context: freed when that context is the current one (a second
+    // initialise), forgotten when it is gone (they would name someone else's objects now).
+    if (program || shadow_program || vao || vbo || hunter_tex || mask_tex || inside_tex || _tex_lru.size()) {
+        if (gl_ctx_ && gl_ctx_ == QOpenGLContext::currentContext())
+            release_gl();
+        forget_gl_names();
+    }
+    gl_ctx_ = QOpenGLContext::currentContext();
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _build_quad();
+    _rebuild_shader_if_needed(true);
+    const json& c = cfg();
+    const json& layers = body::sub(c, "layers");
+    const json& textures = body::sub(c, "textures");
+    if ((!layers.empty() || !textures.empty()) && !texture_reload_held()) _reload_textures_if_needed(true);
+}
+
+void BreathingUVRenderer::resize_gl(int w, int h) {
+    viewport_wf = double(w);
+    viewport_hf = double(h);
+    set_viewport(w, h);
+    gl::funcs().glViewport(0, 0, w, h);
+}
+
+void BreathingUVRenderer::invalidate_texture_cache() {
+    _last_tex_paths.reset();
+    _last_inside_path.reset();
+    _tex_lru.clear();
+}
+
+bool BreathingUVRenderer::release_gl() {
+    body::delete_texture_quiet(hunter_tex);
+    body::delete_texture_quiet(mask_tex);
+    body::delete_texture_quiet(inside_tex);
+    _tex_lru.clear();
+    const bool ctx = QOpenGLContext::currentContext() != nullptr;
+    auto del = [&](GLuint& name, auto fn) {
+        if (!name) return;
+        if (ctx) {
+            try {
+                fn(name);
+                gl::clear_errors();
+            } catch (...) {
+            }
+        }
+        name = 0;
+    };
+    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
+    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+    _has_drawn = false;
+    return true;
+}
+
+// ---- motion ------------------------------------------------------------------------------------
+
+double BreathingUVRenderer::_compute_idle_rot_rad(double t) {
+    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
+    const auto a = body::idle_rot_rad(t, body::pval_at(p, "idle_rot_deg", 0.0), body::pval_at(p, "idle_rot_period_s", 14.0),
+                                      body::pval_at(p, "idle_rot_strength", 1.0), body::get_master_scale(cfg()));
+    if (!a) return 0.0;
+    if (anim_state) anim_state->set("body_idle_rot_rad", *a);
+    return *a;
+}
+
+double BreathingUVRenderer::_compute_walk_lagged_signal(double t) {
+    if (walk.has_sample_for(t)) return walk.cached();
+    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
+    const double L = body::pval_at(p, "walk_body_lag_s", 0.08);
+    const double Ly = body::pval_at(p, "walk_body_yaw_lag_s", 0.2);
+    body::WalkInputs in;
+    if (anim_state) {
+        in.step = anim_state->number("walk_step_signal", 0.0);
+        in.active = anim_state->number("walk_active", 0.0);
+        if (anim_state->has("walk_env")) in.env = anim_state->number("walk_env", in.active);
+    }
+    const auto r = walk.sample(t, L, Ly, in);
+    if (anim_state) {
+        anim_state->set("walk_shift_signal_lagged", r.lagged);
+        anim_state->set("walk_shift_signal_lagged_yaw", r.lagged_yaw);
+    }
+    return r.lagged;
+}
+
+double BreathingUVRenderer::_compute_walk_body_shift_px(double t) {
+    const double lagged = _compute_walk_lagged_signal(t);
+    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
+    const double S = body::pval_at(p, "walk_body_shift_px", 0.0);
+    if (S == 0.0) return 0.0;
+    return lagged * S * body::get_master_scale(cfg());
+}
+
+std::pair<double, double> BreathingUVRenderer::_compute_walk_drift_px(double) {
+    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
+    const double R = body::pval_at(p, "walk_drift_radius_px", 0.0);
+    if (R <= 0.0) return {0.0, 0.0};
+    const double ms = body::get_master_scale(cfg());
+    const double nx = anim_state ? anim_state->number("walk_drift_x_norm", 0.0) : 0.0;
+    const double ny = anim_state ? anim_state->number("walk_drift_y_norm", 0.0) : 0.0;
+    return {nx * R * ms, ny * R * ms};
+}
+
+body::Box BreathingUVRenderer::placement(double t) {
+    const json& c = cfg();
+    const json& effects = body::sub(c, "effects");
+    body::Box b = body::crop_box(body::display_box(c, viewport_wf, viewport_hf),
+                                 body::sub(body::sub(effects, "breathing"), "crop"), /*x_default_centre=*/false);
+    const double bp = anim_state ? anim_state->number("body_pitch", 0.0) : 0.0;
+    body::apply_pitch(b, bp, body::sub(body::sub(effects, "head"), "params"));
+    b.fx += _compute_walk_body_shift_px(t);
+    const auto [dx, dy] = _compute_walk_drift_px(t);
+    b.fx += dx;
+    b.fy += dy;
+    b.fy += anim_state ? anim_state->number("walk_body_bob_px", 0.0) : 0.0;
+    return b;
+}
+
+void BreathingUVRenderer::pre_draw(double t) {
+    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
+    if (!body::flag_at(eff, "enabled", false)) return;
+    const double s = body::breath_update(breath, body::read_breath_params(body::sub(eff, "params")), t, true);
+    breath.pre_draw_t = t;
+    if (anim_state) anim_state->set("breath_signed", s);
+}
+
+void BreathingUVRenderer::publish_body_geom(double t) {
+    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
+    if (!body::flag_at(eff, "enabled", false)) return;
+    const body::Box b = placement(t);
+    if (!anim_state) return;
+    anim_state->set("body_fx", b.fx);
+    anim_state->set("body_fy", b.fy);
+    anim_state->set("body_draw_w", b.w);
+    anim_state->set("body_draw_h", b.h);
+    _compute_idle_rot_rad(t);
+    const double po = body::pval_at(body::sub(eff, "params"), "rot_pivot_offset_y", 0.0);
+    anim_state->set("body_idle_rot_pivot_px", Vec2{b.fx + b.w * 0.5, b.fy + b.h - po});
+}
+
+// ---- draw --------------------------------------------------------------------------------------
+
+void BreathingUVRenderer::draw_body(double t, bool clear) {
+    gl::Funcs& f = gl::funcs();
+    if (clear) {
+        f.glClearColor(0, 0, 0, 0);
+        f.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const json& c = cfg();
+    const json& effects = body::sub(c, "effects");
+    const json& eff = body::sub(effects, "breathing");
+    if (!body::flag_at(eff, "enabled", false)) return;
+    _rebuild_shader_if_needed(false);
+    _reload_textures_if_needed(false);
+    if (!program || !hunter_tex || !mask_tex) return;
+    if (body::flag_at(eff, "compute_only", false)) return;
+
+    const body::Box b = placement(t);
+    const json& p = body::sub(eff, "params");
+    const double ms = body::get_master_scale(c);
+    const double period_s = body::num_at(p, "period_s", 4.2);
+    const double amp = body::num_at(p, "amplitude", 1.0) * ms;
+    const double upper = body::num_at(p, "upper_weight", 0.75);
+    const double lr_bias = body::num_at(p, "left_right_bias", 0.03);
+    _live_t = t;
+    _live_period = period_s;
+    _live_amp = amp;
+    _live_upper = upper;
+    _live_lr_bias = lr_bias;
+    _live_inhale_ratio = body::num_at(p, "inhale_ratio", 0.35);
+    _live_uv_padding = body::num_at(p, "uv_padding", 0.0);
+    _live_draw_w = b.w;
+    _live_draw_h = b.h;
+    _live_fx = b.fx;
+    _live_fy = b.fy;
+    _has_drawn = true;
+
+    const bool advance = !breath.pre_draw_t || *breath.pre_draw_t != t;
+    const double s = body::breath_update(breath, body::read_breath_params(p), t, advance);
+    if (anim_state) anim_state->set("breath_signed", s);
+
+    f.glEnable(GL_BLEND);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f.glUseProgram(program);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, hunter_tex);
+    f.glUniform1i(_ul(program, "uTex"), 0);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, mask_tex);
+    f.glUniform1i(_ul(program, "uMask"), 1);
+    if (inside_tex) {
+        f.glActiveTexture(GL_TEXTURE2);
+        f.glBindTexture(GL_TEXTURE_2D, inside_tex);
+        f.glUniform1i(_ul(program, "uInsideTex"), 2);
+        f.glUniform1i(_ul(program, "uHasInside"), 1);
+    } else {
+        f.glUniform1i(_ul(program, "uHasInside"), 0);
+    }
+
+    double peek = 0.0;
+    if (anim_state && anim_state->flag("egg_at_plateau", false) && inside_tex) {
+        const double P = std::max(body::num_at(p, "peek_period_s", 5.0), 0.001);
+        double m = std::fmod(t, P);
+        if (m < 0) m += P;
+        const double sn = std::sin(PI * (m / P));
+        peek = body::num_at(p, "peek_amplitude", 1.0) * sn * sn;
+    }
+    f.glUniform1f(_ul(program, "uPeekAmount"), float(peek));
+    f.glUniform2f(_ul(program, "uViewport"), float(viewport_wf), float(viewport_hf));
+    f.glUniform2f(_ul(program, "uPosPx"), float(b.fx), float(b.fy));
+    f.glUniform2f(_ul(program, "uSizePx"), float(b.w), float(b.h));
+    const double lean = anim_state ? anim_state->number("body_lean", 0.0) : 0.0;
+    const double lean_px = anim_state ? anim_state->number("body_lean_pivot_x", viewport_wf * 0.5) : viewport_wf * 0.5;
+    const double lean_w = anim_state ? anim_state->number("body_lean_width", viewport_wf * 0.25) : viewport_wf * 0.25;
+    f.glUniform1f(_ul(program, "uBodyLean"), float(lean));
+    f.glUniform1f(_ul(program, "uBodyLeanPivotX"), float(lean_px));
+    f.glUniform1f(_ul(program, "uBodyLeanWidth"), float(lean_w));
+    const double angle = _compute_idle_rot_rad(t);
+    Vec2 pivot{b.fx + b.w * 0.5, b.fy + b.h};
+    if (anim_state)
+        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
+    f.glUniform1f(_ul(program, "uIdleRotRad"), float(angle));
+    f.glUniform2f(_ul(program, "uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
+    f.glUniform1f(_ul(program, "uRimShade"), float(body::num_at(p, "rim_light", 0.0) * angle * 30.0));
+
+    const double lx = body::pval_at(p, "shoulder_l_x", 0.28), rx = body::pval_at(p, "shoulder_r_x", 0.72);
+    const double sy = body::pval_at(p, "shoulder_y", 0.16), radius = body::pval_at(p, "shoulder_radius", 0.18);
+    const double expand = body::pval_at(p, "shoulder_expand", 0.0), samp = body::pval_at(p, "shoulder_amp", 1.0);
+    const double sdebug = body::pval_at(p, "shoulder_debug", 0.0), origin_out = body::pval_at(p, "shoulder_origin_out", 0.6);
+    const double maxr = std::max(0.05, body::pval_at(p, "idle_rot_deg", 0.3)) * PI / 180.0;
+    const double drive = std::tanh((angle / maxr) * samp);
+    const double bl = shsmooth(-0.35, 0.35, drive);
+    const double eL = -drive * (1.0 - 0.5 * bl);
+    const double eR = drive * (0.5 + 0.5 * bl);
+    f.glUniform2f(_ul(program, "uZoneL"), float(lx), float(sy));
+    f.glUniform2f(_ul(program, "uZoneR"), float(rx), float(sy));
+    f.glUniform1f(_ul(program, "uZoneRadius"), float(radius));
+    f.glUniform1f(_ul(program, "uDrive"), float(drive));
+    f.glUniform1f(_ul(program, "uZoneExpand"), float(expand));
+    f.glUniform1f(_ul(program, "uZoneOriginOut"), float(origin_out));
+    f.glUniform1f(_ul(program, "uZoneDebug"), float(sdebug));
+    if (anim_state)
+        anim_state->set("shoulder_zone_fx", AnimMap{{"lx", lx}, {"rx", rx}, {"y", sy}, {"radius", radius}, {"expand", expand},
+                                                    {"origin_out", origin_out}, {"eL", eL}, {"eR", eR}});
+
+    f.glUniform1f(_ul(program, "uBreathSigned"), float(s));
+    f.glUniform1f(_ul(program, "uAmp"), float(amp));
+    f.glUniform1f(_ul(program, "uUpperWeight"), float(upper));
+    f.glUniform1f(_ul(program, "uLRBias"), float(lr_bias));
+    if (anim_state) anim_state->set("breath_uniforms", NumList{s, amp, upper, lr_bias});
+    f.glUniform2f(_ul(program, "uShadowOffsetPx"), 0.f, 0.f);
+
+    f.glBindVertexArray(vao);
+    f.glDrawArrays(GL_TRIANGLES, 0, 6);
+    f.glBindVertexArray(0);
+
+    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
+        f.glActiveTexture(unit);
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    f.glUseProgram(0);
+    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---- shadow source -----------------------------------------------------------------------------
+
+std::optional<AnimMap> BreathingUVRenderer::get_shadow_params(const std::string*) {
+    AnimMap m{{"time", _live_t},         {"period", _live_period},
+              {"amp", _live_amp},        {"upper", _live_upper},
+              {"lr_bias", _live_lr_bias}, {"inhale_ratio", _live_inhale_ratio},
+              {"uv_padding", _live_uv_padding}, {"draw_w", _live_draw_w},
+              {"draw_h", _live_draw_h},  {"fx", _live_fx},
+              {"fy", _live_fy},          {"breath_signed", anim_state ? anim_state->number("breath_signed", 0.0) : 0.0}};
+    return m;
+}
+
+GLuint BreathingUVRenderer::shadow_texture(TextureAttr attr, const std::string&) const {
+    return attr == TextureAttr::HunterTex ? hunter_tex : 0;
+}
+
+bool BreathingUVRenderer::draw_shadow(double t, const json& sp, const std::string*) {
+    if (!shadow_program || !vao || !hunter_tex || !mask_tex) return true;
+    // A body that is not drawn (switched off, compute-only, or not drawn yet) casts no shadow:
+    // its live placement would be stale or the construction defaults.
+    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
+    if (!_has_drawn || !body::flag_at(eff, "enabled", false) || body::flag_at(eff, "compute_only", false)) return true;
+    const double ms = body::get_master_scale(cfg());
+    const double off_x = body::pval_at(sp, "shadow_offset_x", 0.0);
+    const double off_y = body::pval_at(sp, "shadow_offset_y", 0.0);
+    const double strength = body::pval_at(sp, "shadow_strength", 0.0);
+    const double softness = body::pval_at(sp, "shadow_softness", 0.0);
+    if (strength <= 0.0) return true;
+    const double fx = _live_fx, fy = _live_fy, dw = _live_draw_w, dh = _live_draw_h;
+    const double opx = off_x * dw * ms, opy = off_y * dh * ms;
+    const double blur_x = softness * dw * ms, blur_y = softness * dh * ms;
+    const double extend = body::pval_at(sp, "shadow_extend", 0.0) * dw * ms;
+    double rfx = fx, rfy = fy, rdw = dw, rdh = dh;
+    if (extend > 0.0) {
+        rfx = fx - extend;
+        rfy = fy - extend;
+        rdw = dw + 2 * extend;
+        rdh = dh + 2 * extend;
+    }
+    const double su = blur_x / std::max(rdw, 0.001), sv = blur_y / std::max(rdh, 0.001);
+    const double bs = anim_state ? anim_state->number("breath_signed", 0.0) : 0.0;
+
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    f.glUseProgram(shadow_program);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, hunter_tex);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, mask_tex);
+    auto loc = [&](const char* n) {
+        const auto it = _shadow_uloc.find(n);
+        return it == _shadow_uloc.end() ? -1 : it->second;
+    };
+    f.glUniform1i(loc("uTex"), 0);
+    f.glUniform1i(loc("uMask"), 1);
+    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
+    f.glUniform2f(loc("uPosPx"), float(rfx), float(rfy));
+    f.glUniform2f(loc("uSizePx"), float(rdw), float(rdh));
+    f.glUniform1f(loc("uBodyLean"), float(anim_state ? anim_state->number("body_lean", 0.0) : 0.0));
+    f.glUniform1f(loc("uBodyLeanPivotX"),
+                  float(anim_state ? anim_state->number("body_lean_pivot_x", viewport_wf * 0.5) : viewport_wf * 0.5));
+    f.glUniform1f(loc("uBodyLeanWidth"),
+                  float(anim_state ? anim_state->number("body_lean_width", viewport_wf * 0.25) : viewport_wf * 0.25));
+    f.glUniform1f(loc("uIdleRotRad"), float(_compute_idle_rot_rad(t)));
+    Vec2 pivot{fx + dw * 0.5, fy + dh};
+    if (anim_state)
+        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
+    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
+    f.glUniform2f(loc("uShadowOffsetPx"), float(opx), float(opy));
+    f.glUniform1f(loc("uBreathSigned"), float(bs));
+    f.glUniform1f(loc("uAmp"), float(_live_amp));
+    f.glUniform1f(loc("uUpperWeight"), float(_live_upper));
+    f.glUniform1f(loc("uLRBias"), float(_live_lr_bias));
+    f.glUniform1f(loc("uShadowStrength"), float(strength));
+    f.glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
+    f.glBindVertexArray(vao);
+    f.glDrawArrays(GL_TRIANGLES, 0, 6);
+    f.glBindVertexArray(0);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    f.glUseProgram(0);
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
+}
+
+}  // namespace osbn::anim

@@ -1,0 +1,87 @@
+#pragma once
+// The breathing body: draws the body texture through the mask-weighted breath warp and is the
+// master of body motion. Before any layer draws it advances the breath clock and publishes the
+// breath value; after the wing lift it publishes the body box, the idle rock and its pivot and
+// the lagged walk signals, which every body-attached layer reads. It is a shadow source too.
+#include <QOpenGLContext>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "animations/general/body_motion.h"
+#include "animations/general/layer_renderer.h"
+#include "animations/general/log_once.h"
+#include "animations/general/texture_utils.h"
+
+namespace osbn::anim {
+
+class BreathingUVRenderer : public LayerRenderer {
+public:
+    explicit BreathingUVRenderer(const RendererArgs& args);
+    ~BreathingUVRenderer() override;
+
+    const char* class_name() const override { return "BreathingUVRenderer"; }
+
+    void set_hunter_cfg(JsonPtr cfg) override;
+    void initialize_gl() override;
+    void resize_gl(int w, int h) override;
+    bool release_gl() override;
+    void invalidate_texture_cache() override;
+    bool reload_textures_if_needed(bool force) override;
+
+    void pre_draw(double t) override;
+    void publish_body_geom(double t) override;
+    // The frame draws the body over what is already there (no clear).
+    void draw(double t) override { draw_body(t, false); }
+    void draw_body(double t, bool clear = true);
+
+    std::optional<AnimMap> get_shadow_params(const std::string* source_key = nullptr) override;
+    bool draw_shadow(double t, const json& shadow_params, const std::string* source_key = nullptr) override;
+    GLuint shadow_texture(TextureAttr attr, const std::string& key = {}) const override;
+
+    // Motion operations, also used by the draw and the shadow.
+    double _compute_idle_rot_rad(double t);
+    double _compute_walk_lagged_signal(double t);
+    double _compute_walk_body_shift_px(double t);
+    std::pair<double, double> _compute_walk_drift_px(double t);
+    std::pair<std::string, std::string> _paths_from_cfg() const;
+    void _rebuild_shader_if_needed(bool force = false);
+    void _reload_textures_if_needed(bool force = false);
+
+    // State read by other layers and by tests.
+    std::string hunter_json_path;
+    double viewport_wf, viewport_hf;
+    GLuint program = 0, shadow_program = 0, vao = 0, vbo = 0;
+    GLuint hunter_tex = 0, mask_tex = 0, inside_tex = 0;
+    std::unordered_map<std::string, GLint> _shadow_uloc;
+    std::optional<std::pair<std::string, std::string>> _last_tex_paths;
+    std::optional<std::string> _last_inside_path;
+    bool _last_shader_built = false;
+    TextureLRU _tex_lru{6};
+    double _live_t = 0.0, _live_period = 4.2, _live_amp = 1.0, _live_upper = 0.75, _live_lr_bias = 0.03;
+    double _live_inhale_ratio = 0.35, _live_uv_padding = 0.0;
+    double _live_draw_w = 500.0, _live_draw_h = 1400.0, _live_fx = 0.0, _live_fy = 0.0;
+    bool _has_drawn = false;  // the body got past its early exits since the GL objects exist
+    body::BreathClock breath;
+    body::WalkHistory walk;
+    // Counters for tests of the texture gate.
+    int texture_uploads = 0;
+
+private:
+    const json& cfg() const;
+    GLint _ul(GLuint prog, const char* name);
+    void _build_quad();
+    void forget_gl_names();
+    GLuint load_png(const std::string& path);
+    body::Box placement(double t);
+
+    std::unordered_map<std::string, GLint> uloc_;
+    GLuint uloc_prog_ = 0;
+    QPointer<QOpenGLContext> gl_ctx_;
+    LogOnce log_once_;
+};
+
+}  // namespace osbn::anim

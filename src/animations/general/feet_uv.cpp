@@ -1,0 +1,426 @@
+#include "animations/general/feet_uv.h"
+
+#include <QFileInfo>
+
+#include "animations/general/body_gl.h"
+#include "animations/general/body_params.h"
+#include "animations/general/gl_util.h"
+#include "app/log.h"
+#include "assets/pak_loader.h"
+
+namespace osbn::anim {
+
+namespace {
+
+const json& empty_cfg() {
+    static const json e = json::object();
+    return e;
+}
+
+std::string join(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (!b.empty() && b.front() == '/') return b;
+    return (a.back() == '/' || a.back() == '\\') ? a + b : a + "/" + b;
+}
+
+std::string last_component(const std::string& p) {
+    const size_t cut = p.find_last_of("/\\");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+std::string text_of(const json& m, const char* key) {
+    if (!m.is_object() || !m.contains(key) || m[key].is_null()) return {};
+    return m[key].is_string() ? m[key].get<std::string>() : m[key].dump();
+}
+
+std::string trim_slashes(std::string s) {
+    const size_t b = s.find_first_not_of("/\\");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of("/\\");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+FeetUVRenderer::FeetUVRenderer(const RendererArgs& args)
+    : LayerRenderer(args), viewport_wf(double(args.viewport_w)), viewport_hf(double(args.viewport_h)) {
+    hunter_cfg_ = std::make_shared<json>(json::object());
+    track_program(&program);
+    track_program(&shadow_program);
+    track_vao(&vao);
+    track_buffer(&vbo);
+    track_texture(&tex);
+    track_texture(&mask_tex);
+    track_cache([this] { _tex_lru.clear(); });
+}
+
+FeetUVRenderer::~FeetUVRenderer() = default;
+
+const json& FeetUVRenderer::cfg() const { return hunter_cfg_ ? *hunter_cfg_ : empty_cfg(); }
+const json& FeetUVRenderer::feet_eff() const { return body::sub(body::sub(cfg(), "effects"), "feet"); }
+
+void FeetUVRenderer::set_hunter_cfg(JsonPtr c) {
+    if (!c || !c->is_object() || c->empty())
+        hunter_cfg_ = std::make_shared<json>(json::object());
+    else
+        hunter_cfg_ = std::move(c);
+}
+
+void FeetUVRenderer::resize_gl(int w, int h) {
+    viewport_wf = double(w);
+    viewport_hf = double(h);
+    set_viewport(w, h);
+}
+
+// ---- resolution --------------------------------------------------------------------------------
+
+namespace {
+bool candidate_exists(const std::string& p, int& counter) {
+    ++counter;
+    try {
+        return pak::exists(p);
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+std::optional<std::string> FeetUVRenderer::_resolve_texture_path_uncached(const json& eff) const {
+    std::string rel = text_of(eff, "texture");
+    if (rel.empty()) rel = text_of(body::sub(cfg(), "textures"), "feet");
+    if (rel.empty()) return std::nullopt;
+    int& n = existence_tests;
+    for (const std::string& c : {join(join(hunter_dir(), "textures"), last_component(rel)), join(hunter_dir(), rel), rel})
+        if (candidate_exists(c, n)) return c;
+    return std::nullopt;
+}
+
+std::optional<std::string> FeetUVRenderer::_resolve_texture_path(const json& eff) {
+    std::string rel = text_of(eff, "texture");
+    if (rel.empty()) rel = text_of(body::sub(cfg(), "textures"), "feet");
+    const auto it = resolve_tex_cache_.find(rel);
+    if (it != resolve_tex_cache_.end()) return it->second;
+    auto r = _resolve_texture_path_uncached(eff);
+    resolve_tex_cache_[rel] = r;
+    return r;
+}
+
+std::optional<std::string> FeetUVRenderer::_resolve_mask_path_uncached(const json& eff) const {
+    const std::string rel = text_of(eff, "mask");
+    if (rel.empty()) return std::nullopt;
+    const std::string root = trim_slashes(text_of(eff, "asset_root"));
+    std::vector<std::string> cands;
+    if (!root.empty()) cands.push_back(join(join(hunter_dir(), root), rel));
+    cands.push_back(join(join(hunter_dir(), "textures"), last_component(rel)));
+    cands.push_back(join(hunter_dir(), rel));
+    cands.push_back(rel);
+    int& n = existence_tests;
+    for (const auto& c : cands)
+        if (candidate_exists(c, n)) return c;
+    return std::nullopt;
+}
+
+std::optional<std::string> FeetUVRenderer::_resolve_mask_path(const json& eff) {
+    const std::string rel = text_of(eff, "mask");
+    if (rel.empty()) return std::nullopt;
+    const auto key = std::make_pair(rel, trim_slashes(text_of(eff, "asset_root")));
+    const auto it = resolve_mask_cache_.find(key);
+    if (it != resolve_mask_cache_.end()) return it->second;
+    auto r = _resolve_mask_path_uncached(eff);
+    resolve_mask_cache_[key] = r;
+    return r;
+}
+
+// ---- textures ----------------------------------------------------------------------------------
+
+bool FeetUVRenderer::_ensure_texture(const json& eff) {
+    const auto path = _resolve_texture_path(eff);
+    if (!path || path->empty()) return false;
+    if (_tex_load_failed.count(*path)) return false;
+    if (path == _tex_path && tex) return true;
+    const GLuint old_tex = tex;
+    const auto old_path = _tex_path;
+    const auto cached = _tex_lru.get(*path);
+    if (cached && *cached) {
+        if (old_tex && old_path && *old_path != *path) _tex_lru.put(*old_path, old_tex);
+        tex = *cached;
+        _tex_path = path;
+        return true;
+    }
+    try {
+        const auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
+        ++texture_uploads;
+        if (old_tex && old_path && *old_path != *path)
+            _tex_lru.put(*old_path, old_tex);
+        else if (old_tex)
+            _tex_lru.put(std::string(), old_tex);  // frees it at once
+        tex = r.tex;
+        _tex_path = path;
+        return true;
+    } catch (const std::exception&) {
+        _tex_load_failed.insert(*path);
+        log("[FeetUV] texture load failed: " + *path);
+        return false;
+    }
+}
+
+bool FeetUVRenderer::_ensure_mask(const json& eff) {
+    const auto path = _resolve_mask_path(eff);
+    if (!path || path->empty()) return false;
+    if (_tex_load_failed.count(*path)) return false;
+    if (path == _mask_path && mask_tex) return true;
+    body::delete_texture_quiet(mask_tex);
+    try {
+        const auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
+        ++texture_uploads;
+        mask_tex = r.tex;
+        _mask_path = path;
+        return true;
+    } catch (const std::exception&) {
+        _tex_load_failed.insert(*path);
+        log("[FeetUV] mask load failed: " + *path);
+        return false;
+    }
+}
+
+void FeetUVRenderer::invalidate_texture_cache() {
+    _tex_path.reset();
+    _tex_lru.clear();
+}
+
+// ---- GL lifecycle ------------------------------------------------------------------------------
+
+void FeetUVRenderer::_build_quad() {
+    static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0, -1, 1, 0, 0};
+    gl::Funcs& f = gl::funcs();
+    f.glGenVertexArrays(1, &vao);
+    f.glGenBuffers(1, &vbo);
+    f.glBindVertexArray(vao);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f.glBufferData(GL_ARRAY_BUFFER, 96, quad, GL_STATIC_DRAW);
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+    f.glEnableVertexAttribArray(1);
+    f.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f.glBindVertexArray(0);
+}
+
+void FeetUVRenderer::forget_gl_names() {
+    program = shadow_program = vao = vbo = 0;
+    tex = mask_tex = 0;
+    _tex_path.reset();
+    _mask_path.reset();
+    _tex_lru.forget();
+}
+
+void FeetUVRenderer::initialize_gl() {
+    // Names from an earlier context are freed when that context is current, else forgotten.
+    if (program || shadow_program || vao || vbo || tex || mask_tex || _tex_lru.size()) {
+        if (gl_ctx_ && gl_ctx_ == QOpenGLContext::currentContext()) release_gl();
+        forget_gl_names();
+    }
+    gl_ctx_ = QOpenGLContext::currentContext();
+    try {
+        const QByteArray vert = body::shader_source("feet_uv.vert");
+        auto build = [&](const char* frag) {
+            const GLuint vs = body::compile_shader(GL_VERTEX_SHADER, vert, "feet_uv shader compile failure: ");
+            GLuint fs = 0;
+            try {
+                fs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source(frag), "feet_uv shader compile failure: ");
+            } catch (...) {
+                gl::funcs().glDeleteShader(vs);
+                throw;
+            }
+            return body::link_program(vs, fs, "feet_uv link failure: ", false);
+        };
+        program = build("feet_uv.frag");
+        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
+                              "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uPadTopUvY",
+                              "uShowPivot"})
+            _uloc[n] = gl::funcs().glGetUniformLocation(program, n);
+        shadow_program = build("feet_uv_shadow.frag");
+        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
+                              "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uShadowStrength",
+                              "uShadowSoftness", "uPadTopUvY"})
+            _shadow_uloc[n] = gl::funcs().glGetUniformLocation(shadow_program, n);
+        _build_quad();
+    } catch (const std::exception& e) {
+        log(std::string("[FeetUV] init error:\n ") + e.what());
+        if (program) gl::funcs().glDeleteProgram(program);
+        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
+        program = 0;
+        shadow_program = 0;
+    }
+}
+
+bool FeetUVRenderer::release_gl() {
+    body::delete_texture_quiet(tex);
+    body::delete_texture_quiet(mask_tex);
+    _tex_lru.clear();
+    const bool ctx = QOpenGLContext::currentContext() != nullptr;
+    auto del = [&](GLuint& name, auto fn) {
+        if (!name) return;
+        if (ctx) {
+            try {
+                fn(name);
+                gl::clear_errors();
+            } catch (...) {
+            }
+        }
+        name = 0;
+    };
+    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
+    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+    return true;
+}
+
+// ---- per frame ---------------------------------------------------------------------------------
+
+std::optional<body::Box> FeetUVRenderer::_compute_geometry() const {
+    std::optional<double> bfx, bfy;
+    if (anim_state && anim_state->has("body_fx") && anim_state->has("body_fy")) {
+        bfx = anim_state->number("body_fx");
+        bfy = anim_state->number("body_fy");
+    }
+    return body::feet_geometry(cfg(), viewport_wf, viewport_hf, bfx, bfy);
+}
+
+body::BreathUniforms FeetUVRenderer::_read_breath_uniforms() const {
+    return body::feet_breath_uniforms(cfg(), anim_state ? anim_state->number("breath_signed", 0.0) : 0.0);
+}
+
+void FeetUVRenderer::pre_draw(double) {
+    const auto g = _compute_geometry();
+    if (!g) return;
+    const auto [px, py] = body::feet_pivot(cfg(), *g);
+    if (anim_state) anim_state->set("body_idle_rot_pivot_px", Vec2{px, py});
+}
+
+GLuint FeetUVRenderer::shadow_texture(TextureAttr attr, const std::string&) const {
+    return attr == TextureAttr::HunterTex ? tex : 0;
+}
+
+void FeetUVRenderer::draw(double) {
+    if (!enabled || !program) return;
+    const json& eff = feet_eff();
+    if (eff.empty() || !body::flag_at(eff, "enabled", false)) return;
+    if (!_ensure_texture(eff)) return;
+    const bool has_mask = _ensure_mask(eff);
+    const auto g = _compute_geometry();
+    if (!g) return;
+    const auto u = _read_breath_uniforms();
+    const double pad = body::feet_pad_top_px(cfg());
+    const double show_pivot =
+        body::pval_at(body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
+
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f.glUseProgram(program);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, tex);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, has_mask ? mask_tex : tex);
+    auto loc = [&](const char* n) {
+        const auto it = _uloc.find(n);
+        return it == _uloc.end() ? -1 : it->second;
+    };
+    f.glUniform1i(loc("uTex"), 0);
+    f.glUniform1i(loc("uMask"), 1);
+    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
+    f.glUniform2f(loc("uPosPx"), float(g->fx), float(g->fy));
+    f.glUniform2f(loc("uSizePx"), float(g->w), float(g->h));
+    f.glUniform1f(loc("uIdleRotRad"), float(anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0));
+    Vec2 pivot{g->fx + g->w * 0.5, g->fy + g->h};
+    if (anim_state)
+        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
+    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
+    f.glUniform2f(loc("uShadowOffsetPx"), 0.f, 0.f);
+    f.glUniform1f(loc("uBreathSigned"), float(has_mask ? u.signed_breath : 0.0));
+    f.glUniform1f(loc("uAmp"), float(u.amp));
+    f.glUniform1f(loc("uUpperWeight"), float(u.upper));
+    f.glUniform1f(loc("uLRBias"), float(u.lr));
+    f.glUniform1f(loc("uPadTopUvY"), float(g->h > 0 ? pad / g->h : 0.0));
+    f.glUniform1f(loc("uShowPivot"), float(show_pivot));
+    f.glBindVertexArray(vao);
+    f.glDrawArrays(GL_TRIANGLES, 0, 6);
+    f.glBindVertexArray(0);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    // Leave no program bound for the next layer.
+    f.glUseProgram(0);
+}
+
+bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*) {
+    if (!shadow_program) return true;
+    const json& eff = feet_eff();
+    if (eff.empty() || !body::flag_at(eff, "enabled", false)) return true;
+    if (!_ensure_texture(eff)) return true;
+    const auto g = _compute_geometry();
+    if (!g) return true;
+    const double strength = params.is_object() && params.contains("shadow_strength") ? body::pval(params["shadow_strength"]) : 0.5;
+    if (strength <= 0.0) return true;
+    const double ms = body::get_master_scale(cfg());
+    auto par = [&](const char* k, double def) {
+        return params.is_object() && params.contains(k) ? body::pval(params[k]) : def;
+    };
+    const double opx = par("shadow_offset_x", 0.01) * g->w * ms;
+    const double opy = par("shadow_offset_y", 0.003) * g->h * ms;
+    const double soft = par("shadow_softness", 0.001) * ms;
+    const double su = soft * g->w / std::max(g->w, 0.001);
+    const double sv = soft * g->h / std::max(g->h, 0.001);
+    const bool has_mask = _ensure_mask(eff);
+    const auto u = _read_breath_uniforms();
+    const double pad = body::feet_pad_top_px(cfg());
+
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    f.glUseProgram(shadow_program);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, tex);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, has_mask ? mask_tex : tex);
+    auto loc = [&](const char* n) {
+        const auto it = _shadow_uloc.find(n);
+        return it == _shadow_uloc.end() ? -1 : it->second;
+    };
+    f.glUniform1i(loc("uTex"), 0);
+    f.glUniform1i(loc("uMask"), 1);
+    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
+    f.glUniform2f(loc("uPosPx"), float(g->fx), float(g->fy));
+    f.glUniform2f(loc("uSizePx"), float(g->w), float(g->h));
+    f.glUniform1f(loc("uIdleRotRad"), float(anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0));
+    Vec2 pivot{g->fx + g->w * 0.5, g->fy + g->h};
+    if (anim_state)
+        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
+    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
+    f.glUniform2f(loc("uShadowOffsetPx"), float(opx), float(opy));
+    f.glUniform1f(loc("uShadowStrength"), float(strength));
+    f.glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
+    f.glUniform1f(loc("uBreathSigned"), float(has_mask ? u.signed_breath : 0.0));
+    f.glUniform1f(loc("uAmp"), float(u.amp));
+    f.glUniform1f(loc("uUpperWeight"), float(u.upper));
+    f.glUniform1f(loc("uLRBias"), float(u.lr));
+    f.glUniform1f(loc("uPadTopUvY"), float(g->h > 0 ? pad / g->h : 0.0));
+    f.glBindVertexArray(vao);
+    f.glDrawArrays(GL_TRIANGLES, 0, 6);
+    f.glBindVertexArray(0);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, 0);
+    // Leave the frame's blending and no program behind, as the body shadow does.
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    f.glUseProgram(0);
+    return true;
+}
+
+}  // namespace osbn::anim

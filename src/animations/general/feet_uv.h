@@ -1,0 +1,71 @@
+#pragma once
+// The feet: drawn as a layer of their own with the body's breath warp, riding rigidly on the
+// body's motion; they move the body's rock pivot to their ground line each frame and cast their
+// own soft shadow.
+#include <QOpenGLContext>
+#include <QPointer>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "animations/general/feet_geometry.h"
+#include "animations/general/layer_renderer.h"
+#include "animations/general/log_once.h"
+#include "animations/general/texture_utils.h"
+
+namespace osbn::anim {
+
+class FeetUVRenderer : public LayerRenderer {
+public:
+    explicit FeetUVRenderer(const RendererArgs& args);
+    ~FeetUVRenderer() override;
+
+    const char* class_name() const override { return "FeetUVRenderer"; }
+
+    void set_hunter_cfg(JsonPtr cfg) override;
+    void initialize_gl() override;
+    void resize_gl(int w, int h) override;
+    bool release_gl() override;
+    void invalidate_texture_cache() override;
+
+    void pre_draw(double t) override;
+    void draw(double t) override;
+    bool draw_shadow(double t, const json& params, const std::string* source_key = nullptr) override;
+    GLuint shadow_texture(TextureAttr attr, const std::string& key = {}) const override;
+
+    std::optional<body::Box> _compute_geometry() const;
+    body::BreathUniforms _read_breath_uniforms() const;
+    std::optional<std::string> _resolve_texture_path(const json& eff);
+    std::optional<std::string> _resolve_texture_path_uncached(const json& eff) const;
+    std::optional<std::string> _resolve_mask_path(const json& eff);
+    std::optional<std::string> _resolve_mask_path_uncached(const json& eff) const;
+    bool _ensure_texture(const json& eff);
+    bool _ensure_mask(const json& eff);
+
+    double viewport_wf, viewport_hf;
+    GLuint program = 0, shadow_program = 0, vao = 0, vbo = 0;
+    GLuint tex = 0, mask_tex = 0;
+    std::optional<std::string> _tex_path, _mask_path;
+    std::set<std::string> _tex_load_failed;
+    TextureLRU _tex_lru{6};
+    std::unordered_map<std::string, GLint> _uloc, _shadow_uloc;
+    bool enabled = true;
+    int texture_uploads = 0;  // counted for tests of the texture gate
+    mutable int existence_tests = 0;
+
+private:
+    const json& cfg() const;
+    const json& feet_eff() const;
+    void _build_quad();
+    void forget_gl_names();
+    std::map<std::string, std::optional<std::string>> resolve_tex_cache_;
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> resolve_mask_cache_;
+    QPointer<QOpenGLContext> gl_ctx_;
+    LogOnce log_once_;
+};
+
+}  // namespace osbn::anim

@@ -1,0 +1,202 @@
+#include "animations/general/texture_utils.h"
+
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "animations/general/gl_util.h"
+#include "app/log.h"
+
+namespace osbn::anim {
+
+namespace texture_utils {
+
+namespace {
+bool g_mipmaps = false;
+bool g_use_bc7 = true;
+bool g_verify = false;
+
+constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE;
+constexpr GLenum MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
+
+const std::map<GLenum, const char*>& format_names() {
+    static const std::map<GLenum, const char*> names = {
+        {0x8E8C, "BC7 (BPTC_UNORM)"},
+        {0x8E8D, "BC7 sRGB (BPTC_SRGB)"},
+        {0x83F0, "DXT1 RGB"},
+        {0x83F1, "DXT1 RGBA"},
+        {0x83F2, "DXT3"},
+        {0x83F3, "DXT5"},
+        {GL_RGBA8, "RGBA8"},
+        {GL_RGBA, "RGBA"},
+        {GL_RGB8, "RGB8"},
+        {GL_SRGB8_ALPHA8, "SRGB8_ALPHA8"},
+    };
+    return names;
+}
+}  // namespace
+
+void set_mipmaps_enabled(bool enabled) { g_mipmaps = enabled; }
+bool mipmaps_enabled() { return g_mipmaps; }
+bool MIPMAP_USE_BC7() { return g_use_bc7; }
+void set_mipmap_use_bc7_for_test(bool on) { g_use_bc7 = on; }
+bool DEBUG_TEX_VERIFY() { return g_verify; }
+void set_debug_tex_verify(bool on) { g_verify = on; }
+
+GLenum body_internal_format() { return (g_mipmaps && !g_use_bc7) ? GLenum(GL_RGBA8) : BPTC_UNORM; }
+
+GLint body_min_filter() { return g_mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; }
+
+void finish_body_mipmaps(double lod_bias) {
+    if (!g_mipmaps) return;
+    try {
+        gl::Funcs& f = gl::funcs();
+        gl::clear_errors();
+        f.glGenerateMipmap(GL_TEXTURE_2D);
+        GLint w1 = 0;
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+        gl::check("glGenerateMipmap");
+        if (w1 <= 0) {
+            g_use_bc7 = false;
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            log("[Mipmaps] BC7 mip-gen built NO levels on a real texture despite the probe passing — this texture "
+                "falls back to linear and the rest of the session uses uncompressed RGBA8 (no black textures).");
+        }
+    } catch (const std::exception& e) {
+        log(std::string("[Mipmaps] glGenerateMipmap FAILED: ") + e.what());
+        try {
+            gl::funcs().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        } catch (...) {
+        }
+        return;
+    }
+    try {
+        gl::Funcs& f = gl::funcs();
+        f.glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, GLfloat(lod_bias));
+        gl::clear_errors();
+        GLfloat max_aniso = 0.f;
+        f.glGetFloatv(MAX_TEXTURE_MAX_ANISOTROPY, &max_aniso);
+        gl::clear_errors();
+        const float aniso = std::min(16.0f, max_aniso > 0.f ? max_aniso : 1.0f);
+        if (aniso > 1.0f) {
+            f.glTexParameterf(GL_TEXTURE_2D, TEXTURE_MAX_ANISOTROPY, aniso);
+            gl::clear_errors();
+        }
+    } catch (...) {
+    }
+}
+
+bool probe_bc7_mipmaps() {
+    try {
+        gl::Funcs& f = gl::funcs();
+        gl::clear_errors();
+        std::vector<unsigned char> px(16 * 16 * 4, 200);
+        GLuint tex = 0;
+        f.glGenTextures(1, &tex);
+        f.glBindTexture(GL_TEXTURE_2D, tex);
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GLint(BPTC_UNORM), 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        f.glGenerateMipmap(GL_TEXTURE_2D);
+        GLint w1 = 0;
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+        const unsigned err = gl::clear_errors();
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+        f.glDeleteTextures(1, &tex);
+        gl::clear_errors();
+        if (err || w1 <= 0) g_use_bc7 = false;
+    } catch (...) {
+        g_use_bc7 = false;
+    }
+    return g_use_bc7;
+}
+
+TextureFormatInfo verify_texture_format(GLuint tex, const std::string& label, std::optional<GLenum> requested) {
+    gl::Funcs& f = gl::funcs();
+    f.glBindTexture(GL_TEXTURE_2D, tex);
+    GLint fmt = 0, compressed = 0, w = 0, h = 0, csize = 0;
+    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &fmt);
+    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    TextureFormatInfo info;
+    info.actual_fmt = GLenum(fmt);
+    const auto it = format_names().find(info.actual_fmt);
+    info.actual_fmt_name = it != format_names().end() ? it->second : "unknown(" + gl::hex4(info.actual_fmt) + ")";
+    info.is_compressed = compressed != 0;
+    if (info.is_compressed) {
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &csize);
+        info.size_bytes = csize;
+    } else {
+        info.size_bytes = (long long)w * h * 4;
+    }
+    info.size_mb = double(info.size_bytes) / 1024.0 / 1024.0;
+    char mb[64];
+    std::snprintf(mb, sizeof mb, "%.2f MB", info.size_mb);
+    std::string line = "[TEX-VERIFY] " + label + "  " + std::to_string(w) + "x" + std::to_string(h) + "  -> " +
+                       info.actual_fmt_name + "  " + mb + "  " + (info.is_compressed ? "[COMPRESSED]" : "[UNCOMPRESSED]");
+    if (requested) {
+        info.matches_request = info.actual_fmt == *requested;
+        line += *info.matches_request ? "  [MATCHES REQUEST]"
+                                      : "  [DRIVER SUBSTITUTED — requested " + gl::hex4(*requested) + "]";
+    }
+    log(line);
+    return info;
+}
+
+}  // namespace texture_utils
+
+TextureLRU::TextureLRU(int cap) : cap_(std::max(1, cap)) {}
+
+void TextureLRU::free_texture(GLuint tex) {
+    try {
+        if (QOpenGLContext::currentContext()) {
+            gl::funcs().glDeleteTextures(1, &tex);
+            gl::clear_errors();
+        }
+    } catch (...) {
+    }
+}
+
+bool TextureLRU::contains(const std::string& path) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == path; });
+}
+
+std::optional<GLuint> TextureLRU::get(const std::string& path) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->first == path) {
+            const GLuint t = it->second;
+            entries_.erase(it);
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+void TextureLRU::put(const std::string& path, GLuint tex) {
+    if (tex == 0) return;
+    if (path.empty()) {
+        free_texture(tex);
+        return;
+    }
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->first == path) {
+            if (it->second != tex) free_texture(it->second);
+            entries_.erase(it);
+            break;
+        }
+    }
+    entries_.emplace_back(path, tex);
+    while (int(entries_.size()) > cap_) {
+        free_texture(entries_.front().second);
+        entries_.pop_front();
+    }
+}
+
+void TextureLRU::clear() {
+    for (const auto& e : entries_) free_texture(e.second);
+    entries_.clear();
+}
+
+}  // namespace osbn::anim
