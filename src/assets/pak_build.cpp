@@ -57,6 +57,19 @@ std::vector<std::string> build_packs(const std::string& tree_dir, const std::str
         format::write_pack(path, list, passphrase, options.iterations);
         written.push_back(path);
     }
+    if (options.prune) {
+        // Only files that are packs (by their magic) go; anything else in the folder stays.
+        const QDir dir(QString::fromStdString(out));
+        for (const QString& name : dir.entryList({QStringLiteral("*.pak")}, QDir::Files)) {
+            const std::string path = dir.filePath(name).toStdString();
+            if (std::find(written.begin(), written.end(), path) != written.end()) continue;
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.read(sizeof(format::MAGIC)) == QByteArray(format::MAGIC, sizeof(format::MAGIC))) {
+                f.close();
+                f.remove();
+            }
+        }
+    }
     return written;
 }
 

@@ -22,6 +22,7 @@ std::string pack_group(std::string_view key);
 struct Options {
     uint32_t iterations = format::DEFAULT_ITERATIONS;
     bool split = false;  // one pack per top-level folder (out is a folder), else one pack (out is a file)
+    bool prune = false;  // with split: remove the other packs in the folder (left from folders now gone)
 };
 // Writes the packs; returns their paths. Throws std::runtime_error.
 std::vector<std::string> build_packs(const std::string& tree_dir, const std::string& out, std::string_view passphrase,

@@ -90,6 +90,41 @@ bool gcm_decrypt(const Key& key, const Nonce& nonce, std::string_view aad, const
     return EVP_DecryptFinal_ex(ctx.get(), out + n, &len) == 1;
 }
 
+GcmDecryptor::GcmDecryptor(const Key& key, const Nonce& nonce, std::string_view aad) {
+    Ctx ctx = new_ctx();
+    int len = 0;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce.data()) != 1)
+        throw CryptoError("cipher set-up failed");
+    if (!aad.empty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
+                                          static_cast<int>(aad.size())) != 1)
+        throw CryptoError("cipher failed");
+    ctx_ = ctx.release();
+}
+
+GcmDecryptor::~GcmDecryptor() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+bool GcmDecryptor::update(const uint8_t* in, size_t n, uint8_t* out) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    int len = 0;
+    for (size_t done = 0; done < n;) {
+        const size_t step = std::min(CHUNK, n - done);
+        if (EVP_DecryptUpdate(ctx, out + done, &len, in + done, static_cast<int>(step)) != 1) return false;
+        done += step;
+    }
+    return true;
+}
+
+bool GcmDecryptor::finish(const Tag& tag) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    int len = 0;
+    uint8_t none[16];
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()), const_cast<uint8_t*>(tag.data())) != 1)
+        return false;
+    return EVP_DecryptFinal_ex(ctx, none, &len) == 1;
+}
+
 void cleanse(void* p, size_t n) { OPENSSL_cleanse(p, n); }
 
 std::array<uint8_t, 32> sha256(const uint8_t* data, size_t n) {

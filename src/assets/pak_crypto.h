@@ -38,6 +38,21 @@ void gcm_encrypt(const Key& key, const Nonce& nonce, std::string_view aad, const
 bool gcm_decrypt(const Key& key, const Nonce& nonce, std::string_view aad, const uint8_t* in, size_t n,
                  uint8_t* out, const Tag& tag);
 
+// AES-256-GCM decryption fed piece by piece (so a large entry can be read and decrypted in
+// cache-sized chunks). The plaintext pieces are unauthenticated until finish() returns true.
+class GcmDecryptor {
+public:
+    GcmDecryptor(const Key& key, const Nonce& nonce, std::string_view aad);
+    ~GcmDecryptor();
+    GcmDecryptor(const GcmDecryptor&) = delete;
+    GcmDecryptor& operator=(const GcmDecryptor&) = delete;
+    bool update(const uint8_t* in, size_t n, uint8_t* out);
+    bool finish(const Tag& tag);
+
+private:
+    void* ctx_;
+};
+
 // Overwrites memory in a way the compiler does not drop.
 void cleanse(void* p, size_t n);
 

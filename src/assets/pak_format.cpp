@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <unordered_set>
@@ -150,11 +151,23 @@ QByteArray PackFile::decrypt(const Entry& entry) const {
     if (static_cast<uint64_t>(f.size()) != file_size_)
         throw AssetDecryptError("[PakLoader] Pack changed on disk since start: " + path_);
     QByteArray buf(static_cast<qsizetype>(entry.size), Qt::Uninitialized);
-    if (!f.seek(static_cast<qint64>(entry.offset)) ||
-        f.read(buf.data(), static_cast<qint64>(entry.size)) != static_cast<qint64>(entry.size))
-        throw AssetDecryptError("[PakLoader] Pack read failed: " + path_ + " (" + entry.key + ")");
     auto* p = reinterpret_cast<uint8_t*>(buf.data());
-    if (!crypto::gcm_decrypt(key_, entry.nonce, entry.key, p, entry.size, p, entry.tag)) {
+    if (!f.seek(static_cast<qint64>(entry.offset)))
+        throw AssetDecryptError("[PakLoader] Pack read failed: " + path_ + " (" + entry.key + ")");
+    // Read and decrypt in place chunk by chunk, while each chunk is still in the CPU cache.
+    constexpr uint64_t CHUNK = 256 * 1024;
+    crypto::GcmDecryptor dec(key_, entry.nonce, entry.key);
+    bool ok = true;
+    for (uint64_t done = 0; done < entry.size && ok;) {
+        const uint64_t step = std::min(CHUNK, entry.size - done);
+        if (f.read(reinterpret_cast<char*>(p + done), static_cast<qint64>(step)) != static_cast<qint64>(step)) {
+            crypto::cleanse(p, static_cast<size_t>(done));
+            throw AssetDecryptError("[PakLoader] Pack read failed: " + path_ + " (" + entry.key + ")");
+        }
+        ok = dec.update(p + done, static_cast<size_t>(step), p + done);
+        done += step;
+    }
+    if (!ok || !dec.finish(entry.tag)) {
         crypto::cleanse(p, static_cast<size_t>(buf.size()));
         throw AssetDecryptError("[PakLoader] Entry failed authentication: " + entry.key + " (" + path_ + ")");
     }

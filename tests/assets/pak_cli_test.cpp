@@ -29,11 +29,17 @@ TEST(PackerCli, BuildListVerifyRoundTrip) {
     osbn::test::make_tree(root);
     const QString tree = root + "/animations", out = root + "/packs";
 
-    CliResult r = pak_cli({"build", "--split", "--iterations", "1000", tree, out});
+    // A pack left from a folder that is gone goes with --prune; a file that is no pack stays.
+    osbn::test::write_bytes(out + "/notes.pak", "not a pack");
+    ASSERT_EQ(pak_cli({"build", "--iterations", "1000", tree, out + "/zz_gone.pak"}).code, 0);
+    CliResult r = pak_cli({"build", "--split", "--prune", "--iterations", "1000", tree, out});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("7 files -> 4 pack(s)"), std::string::npos) << r.out;
     for (const char* name : {"_shared.pak", "interface.pak", "korvel.pak", "quillet.pak"})
         EXPECT_TRUE(QFileInfo::exists(out + "/" + name)) << name;
+    EXPECT_FALSE(QFileInfo::exists(out + "/zz_gone.pak"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/notes.pak"));
+    QFile::remove(out + "/notes.pak");
 
     r = pak_cli({"verify", tree, out});
     EXPECT_EQ(r.code, 0) << r.err;

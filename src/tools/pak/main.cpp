@@ -1,6 +1,6 @@
 // ostrebane-pak: the asset packer.
 //
-//   ostrebane-pak build [--split] [--iterations N] <tree> <out>
+//   ostrebane-pak build [--split [--prune]] [--iterations N] <tree> <out>
 //   ostrebane-pak list <pack|folder>...
 //   ostrebane-pak verify <tree> <pack|folder>...
 //
@@ -24,8 +24,9 @@ namespace {
 
 int usage() {
     std::cerr << "usage:\n"
-                 "  ostrebane-pak build [--split] [--iterations N] <tree> <out>\n"
+                 "  ostrebane-pak build [--split [--prune]] [--iterations N] <tree> <out>\n"
                  "      one pack <out>, or with --split one pack per top-level folder in the folder <out>\n"
+                 "      (--prune removes the other packs in that folder)\n"
                  "  ostrebane-pak list <pack|folder>...\n"
                  "  ostrebane-pak verify <tree> <pack|folder>...\n"
                  "The passphrase is taken from OSBN_PAK_PASSPHRASE, else the build's default.\n";
@@ -55,6 +56,8 @@ int cmd_build(std::vector<std::string> args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--split") {
             opt.split = true;
+        } else if (args[i] == "--prune") {
+            opt.prune = true;
         } else if (args[i] == "--iterations" && i + 1 < args.size()) {
             char* end = nullptr;
             const unsigned long v = std::strtoul(args[++i].c_str(), &end, 10);
@@ -70,7 +73,7 @@ int cmd_build(std::vector<std::string> args) {
             pos.push_back(args[i]);
         }
     }
-    if (pos.size() != 2) return usage();
+    if (pos.size() != 2 || (opt.prune && !opt.split)) return usage();
     const std::string pass = osbn::pak::passphrase();
     if (pass.empty()) {
         std::cerr << "ostrebane-pak: no key available (set OSBN_PAK_PASSPHRASE)\n";
