@@ -16,6 +16,7 @@
 #include "assets/pak_crypto.h"
 #include "assets/pak_format.h"
 #include "assets/pak_loader.h"
+#include "assets/pak_passphrase.h"
 
 namespace pak = osbn::pak;
 namespace fmt = osbn::pak::format;
@@ -49,12 +50,12 @@ QString big_pack_dir(int mb) {
     return dir;
 }
 
-void quiet_init(const QString& root, const std::vector<std::string>& dirs) {
+void quiet_init(const QString& root, const std::vector<std::string>& dirs, const std::string& pass = PASS) {
     osbn::ConsoleCapture swallow;
     pak::InitOptions o;
     o.asset_root = root.toStdString();
     o.pack_dirs = dirs;
-    o.passphrase = PASS;
+    o.passphrase = pass;
     pak::init(o);
 }
 
@@ -137,10 +138,14 @@ void BM_RawGcmDecryptFreshBuffer(benchmark::State& state) {
 BENCHMARK(BM_RawGcmDecryptFreshBuffer)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The demo packs beside the program when the build made them; else a stand-in of the same
-// shape (one pack per top-level folder, a few hundred small entries).
+// shape (one pack per top-level folder, a few hundred small entries). Sets the passphrase to use.
+std::string g_demo_pass = PASS;
 QString demo_pack_dir() {
     const QString bin = QStringLiteral(OSBN_BINARY_DIR) + "/bin";
-    if (!QDir(bin).entryList({"*.pak"}, QDir::Files).isEmpty()) return bin;
+    if (!QDir(bin).entryList({"*.pak"}, QDir::Files).isEmpty()) {
+        g_demo_pass = pak::passphrase();  // the build's packs
+        return bin;
+    }
     const QString dir = scratch().path() + "/demo";
     if (QDir(dir + "/packs").exists()) return dir + "/packs";
     for (const char* top : {"_defaults", "dunmarch", "interface", "korvel", "nomvek", "quillet", "tismore"})
@@ -160,11 +165,11 @@ QString demo_pack_dir() {
 void BM_OpenDemoPacks(benchmark::State& state) {
     const QString dir = demo_pack_dir();
     const size_t packs = static_cast<size_t>(QDir(dir).entryList({"*.pak"}, QDir::Files).size());
-    for (auto _ : state) quiet_init(dir, {dir.toStdString()});
+    for (auto _ : state) quiet_init(dir, {dir.toStdString()}, g_demo_pass);
     state.counters["packs"] = double(pak::loaded_packs().size());
     state.counters["entries"] = 0;
     size_t entries = 0;
-    for (const auto& p : pak::loaded_packs()) entries += fmt::PackFile::open(p, PASS)->entries().size();  // one expression
+    for (const auto& p : pak::loaded_packs()) entries += fmt::PackFile::open(p, g_demo_pass)->entries().size();  // one expression
     state.counters["entries"] = double(entries);
     if (pak::loaded_packs().size() != packs) state.SkipWithError("a pack was skipped (other passphrase?)");
 }
@@ -184,11 +189,11 @@ void BM_CacheHoldsEachAssetOnce(benchmark::State& state) {
     uint64_t unique_bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        quiet_init(dir, {dir.toStdString()});
+        quiet_init(dir, {dir.toStdString()}, g_demo_pass);
         keys.clear();
         unique_bytes = 0;
         for (const auto& p : pak::loaded_packs()) {
-            const auto pack = fmt::PackFile::open(p, PASS);
+            const auto pack = fmt::PackFile::open(p, g_demo_pass);
             for (const auto& e : pack->entries()) keys.push_back(e.key);
         }
         state.ResumeTiming();

@@ -1,9 +1,11 @@
 // The packer as the build runs it: ostrebane-pak build / list / verify.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "assets/pak_loader.h"
 #include "pak_fixture.h"
 
 namespace {
@@ -77,6 +79,38 @@ TEST(PackerCli, SinglePackAndUsage) {
     EXPECT_EQ(pak_cli({"build", "--iterations", "5", root + "/animations", root + "/x.pak"}).code, 2);
     r = pak_cli({"build", root + "/animations", root + "/y.pak"}, "");
     EXPECT_EQ(r.code, 0) << "the build's default passphrase applies when the environment has none";
+}
+
+}  // namespace
+
+namespace {
+
+// The build generates the demo tree into bin/animations and packs it beside the program.
+TEST(PackerCli, DemoTreeRoundTripsBitForBit) {
+    const QString bin = osbn::test::binary_dir() + "/bin";
+    if (!QFileInfo(bin + "/animations").isDir()) GTEST_SKIP() << "this build generates no demo tree";
+    // The build's own passphrase: the environment must not override it here.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("OSBN_PAK_PASSPHRASE");
+    p.setProcessEnvironment(env);
+    p.start(bin + "/ostrebane-pak", {"verify", bin + "/animations", bin});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string out = p.readAllStandardOutput().toStdString(), err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << err;
+    EXPECT_NE(out.find("verify OK"), std::string::npos) << out << err;
+
+    // And the reader opens them as the program does, in pack mode.
+    osbn::pak::InitOptions o;
+    o.asset_root = bin.toStdString();
+    o.pack_dirs = {bin.toStdString()};
+    osbn::pak::init(o);
+    ASSERT_TRUE(osbn::pak::PAK_MODE());
+    EXPECT_EQ(osbn::pak::loaded_packs().size(),
+              static_cast<size_t>(QDir(bin).entryList({"*.pak"}, QDir::Files).size()));
+    for (const char* id : {"dunmarch", "tismore", "quillet", "nomvek"})
+        EXPECT_TRUE(osbn::pak::exists(std::string("animations/") + id + "/core_" + id + ".json")) << id;
+    EXPECT_NO_THROW((void)osbn::pak::load_json("animations/korvel/core_korvel_egg.json"));
 }
 
 }  // namespace
