@@ -17,9 +17,10 @@ namespace osbn::character {
 namespace detail {
 
 bool PassCtx::unlocked(int64_t level) const {
-    const json pl = level_raw();
-    if (pl.is_number() || pl.is_boolean()) return static_cast<double>(level) <= pyv::to_float(pl);
-    throw PassError("'<=' not supported between instances of 'int' and '" + std::string(pl.type_name()) + "'");
+    // The server hands a whole number; anything unusable counts as the starting level.
+    double pl = 1.0;
+    if (!pyv::try_float(level_raw(), pl) || std::isnan(pl)) pl = 1.0;
+    return static_cast<double>(level) <= pl;
 }
 
 json& PassCtx::effects() {
