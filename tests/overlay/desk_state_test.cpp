@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/log.h"
+#include "overlay/desk_startup.h"
 #include "overlay/desktop_colour.h"
 #include "platform/desktop_background.h"
 #include "support/test_support.h"
@@ -778,4 +779,38 @@ TEST(DesktopColour, BitmapBackupAndRestore) {
     restore_desktop_background();  // nothing remembered: nothing to do
     EXPECT_EQ(bg.restores, 1);
     env = DesktopColourEnv{};
+}
+
+TEST(StartUp, WelcomeCardOnlyUntilDismissedForGood) {
+    DeskRig rig(false);
+    json stored = nullptr;
+    auto get = [&](const std::string&, const json& fallback) { return stored.is_null() ? fallback : stored; };
+    schedule_first_run_welcome(*rig.desk, get);
+    wait_ms(2400);
+    EXPECT_FALSE(rig.desk->_welcome_card);
+    wait_ms(300);
+    EXPECT_TRUE(rig.desk->_welcome_card);
+
+    DeskRig second(false);
+    stored = true;
+    schedule_first_run_welcome(*second.desk, get);
+    wait_ms(2700);
+    EXPECT_FALSE(second.desk->_welcome_card);
+
+    DeskRig failing(false);
+    clear_log_ring();
+    schedule_first_run_welcome(*failing.desk, [](const std::string&, const json&) -> json {
+        throw std::runtime_error("settings unreadable");
+    });
+    EXPECT_TRUE(log_has("[Welcome] first-run card skipped (non-fatal): settings unreadable"));
+}
+
+TEST(StartUp, PowerRegistrationNeverStopsStartUp) {
+    DeskRig rig(false);
+    rig.fake.screensaver = true;
+    rig.desk->monitor_power_source = []() -> std::optional<unsigned int> { throw std::runtime_error("no server"); };
+    clear_log_ring();
+    register_power_handling(*rig.desk);
+    EXPECT_TRUE(rig.desk->_display_is_off);
+    EXPECT_TRUE(log_has("[Overlay] Monitor-power registration failed (non-fatal): no server"));
 }
