@@ -40,6 +40,8 @@ void OverlayDesk::_hide_input_proxy() {
 void OverlayDesk::_apply_input_proxy_mask() {
     if (!_input_proxy) return;
     _input_proxy->setMask(_input_proxy->mask_region());
+    // Chrome raised meanwhile must not come between the proxy and the mouse.
+    _input_proxy->raise();
     push_input_region(*this);
 }
 
