@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/log.h"
+#include "app/paths.h"
 #include "overlay/desk_startup.h"
 #include "overlay/desktop_colour.h"
 #include "platform/desktop_background.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 using namespace osbn;
@@ -691,6 +693,9 @@ TEST(StartWithSession, ActionTextFollowsTheEntry) {
     DeskRig rig(false);
     const QString dir = test::fresh_dir("xdg");
     qputenv("XDG_CONFIG_HOME", dir.toUtf8());
+    // The entry names the program by its real absolute path, whatever it was started by.
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(rig.desk->exe_path)).isAbsolute());
+    EXPECT_EQ(rig.desk->exe_path, QCoreApplication::applicationFilePath().toStdString());
     rig.desk->exe_path = "/opt/ostrebane/ostrebane";
     QAction action;
     rig.desk->_update_startup_action(&action);
@@ -778,6 +783,15 @@ TEST(DesktopColour, BitmapBackupAndRestore) {
     EXPECT_FALSE(settings.count(DESKTOP_BACKGROUND_BACKUP_KEY));
     restore_desktop_background();  // nothing remembered: nothing to do
     EXPECT_EQ(bg.restores, 1);
+
+    // Without a path of its own the bitmap goes to the private user-data folder.
+    env.bitmap_path.clear();
+    bg.ok = true;
+    set_desktop_background_color(4, 5, 6);
+    wait_ms(10);
+    QFile bmp(QString::fromStdString(paths::user_data_dir() + "/osbn_bg.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.readAll(), background_bitmap(4, 5, 6));
     env = DesktopColourEnv{};
 }
 
