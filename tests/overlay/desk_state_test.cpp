@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSlider>
+#include <QWheelEvent>
+#include "overlay/chrome_styles.h"
 
 using namespace osbn;
 using namespace osbn::overlay;
@@ -827,4 +830,167 @@ TEST(StartUp, PowerRegistrationNeverStopsStartUp) {
     register_power_handling(*rig.desk);
     EXPECT_TRUE(rig.desk->_display_is_off);
     EXPECT_TRUE(log_has("[Overlay] Monitor-power registration failed (non-fatal): no server"));
+}
+
+namespace {
+
+struct ProxyRig : DeskRig {
+    InputProxy* proxy = nullptr;
+    ProxyRig() {
+        desk->_boot_fadein_done = true;
+        desk->click_through_mode = false;
+        desk->update_window_flags();
+        desk->_update_ui_text();
+        proxy = desk->_input_proxy;
+    }
+    void send(QEvent::Type type, QPoint host_local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPoint g = host->mapToGlobal(host_local);
+        QMouseEvent e(type, QPointF(proxy->mapFromGlobal(g)), QPointF(g), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(proxy, &e);
+    }
+    void press(QPoint p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    void move(QPoint p, Qt::MouseButtons b = Qt::NoButton) { send(QEvent::MouseMove, p, Qt::NoButton, b); }
+    void release(QPoint p) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+};
+
+}  // namespace
+
+TEST(InputProxy, HostButtonsPressHoverAndClickThroughTheProxy) {
+    ProxyRig r;
+    ASSERT_TRUE(r.proxy);
+    int tabs = 0;
+    QString last_tab;
+    r.desk->hooks.switch_tab = [&](const QString& t) {
+        ++tabs;
+        last_tab = t;
+    };
+    int closes = 0;
+    r.desk->hooks.force_close = [&] { ++closes; };
+    const QPoint exit_centre = r.desk->btn_close->geometry().center();
+
+    r.move(exit_centre);  // hover look from the style swap
+    EXPECT_EQ(r.desk->btn_close->styleSheet(), chrome_styles().close_style_hover);
+    r.move(QPoint(300, 300));
+    EXPECT_EQ(r.desk->btn_close->styleSheet(), chrome_styles().close_style_normal);
+
+    r.press(exit_centre);
+    EXPECT_TRUE(r.desk->btn_close->isDown());
+    EXPECT_FALSE(r.proxy->_drag_offset);
+    r.move(QPoint(300, 300), Qt::LeftButton);  // off the button: raised, no drag, no hover
+    EXPECT_FALSE(r.desk->btn_close->isDown());
+    r.move(exit_centre, Qt::LeftButton);
+    EXPECT_TRUE(r.desk->btn_close->isDown());
+    r.release(exit_centre);
+    EXPECT_EQ(closes, 0);  // clicked 50 ms after the release
+    wait_ms(80);
+    EXPECT_EQ(closes, 1);
+
+    // A tab released up to 4 px outside its rectangle still clicks.
+    const QRect tab = r.desk->btn_tab_extra->geometry();
+    r.press(tab.center());
+    r.release(QPoint(tab.right() + 4, tab.center().y()));
+    wait_ms(80);
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(last_tab, "extra");
+    r.press(tab.center());
+    r.release(QPoint(tab.right() + 6, tab.center().y()));
+    wait_ms(80);
+    EXPECT_EQ(tabs, 1);
+
+    // An action button released beside it only comes back up.
+    r.press(exit_centre);
+    r.release(exit_centre + QPoint(0, 40));
+    wait_ms(80);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(r.desk->btn_close->isDown());
+}
+
+TEST(InputProxy, LorePanelsGetTheirPressesSlidersAndWheel) {
+    ProxyRig r;
+    auto* panel = new QFrame(r.host.get());
+    panel->setGeometry(r.desk->border_frame->geometry());
+    auto* button = new QPushButton("Read", panel);
+    button->setGeometry(20, 20, 100, 30);
+    auto* slider = new QSlider(Qt::Vertical, panel);
+    slider->setGeometry(500, 100, 20, 400);
+    slider->setRange(0, 100);
+    struct WheelPanel : QFrame {
+        int wheels = 0;
+        using QFrame::QFrame;
+        void wheelEvent(QWheelEvent* e) override {
+            ++wheels;
+            e->accept();
+        }
+    };
+    r.desk->yellow_glass = panel;
+    panel->show();
+    r.desk->_update_border_frame();
+    r.proxy->raise();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    const QPoint button_at = panel->mapTo(r.host.get(), button->geometry().center());
+    r.press(button_at);  // a panel button fires on the press
+    EXPECT_EQ(clicks, 1);
+    r.release(button_at);
+    EXPECT_FALSE(r.proxy->_drag_offset);
+
+    const QPoint knob = panel->mapTo(r.host.get(), slider->geometry().center());
+    r.press(knob);
+    EXPECT_EQ(r.proxy->_captured_child.data(), slider);
+    r.move(knob + QPoint(0, 150), Qt::LeftButton);
+    r.release(knob + QPoint(0, 150));
+    EXPECT_FALSE(r.proxy->_captured_child);
+    EXPECT_NE(slider->value(), 50);
+
+    // Text or empty panel space starts a window drag.
+    r.press(panel->mapTo(r.host.get(), QPoint(300, 600)));
+    EXPECT_TRUE(r.proxy->_drag_offset);
+    r.release(panel->mapTo(r.host.get(), QPoint(300, 600)));
+
+    // The wheel goes to the visible panel wherever it turns over the proxy.
+    auto* wheel_panel = new WheelPanel(r.host.get());
+    wheel_panel->setGeometry(r.desk->border_frame->geometry());
+    r.desk->yellow_glass = wheel_panel;
+    wheel_panel->show();
+    r.proxy->raise();
+    QWheelEvent wheel(QPointF(10, 5), QPointF(r.proxy->mapToGlobal(QPoint(10, 5))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(r.proxy, &wheel);
+    EXPECT_EQ(wheel_panel->wheels, 1);
+    wheel_panel->hide();
+    panel->hide();
+    QWheelEvent ignored(QPointF(10, 5), QPointF(r.proxy->mapToGlobal(QPoint(10, 5))), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(r.proxy, &ignored);
+    EXPECT_EQ(wheel_panel->wheels, 1);
+}
+
+TEST(InputProxy, StaleButtonStateLeavesTheDragInert) {
+    ProxyRig r;
+    const QPoint start = r.host->pos();
+    r.press(QPoint(300, 500));
+    r.fake.button_down = false;  // the server says the button is up although Qt still lists it
+    r.move(QPoint(400, 600), Qt::LeftButton);
+    EXPECT_EQ(r.host->pos(), start);
+    r.fake.button_down = true;
+    r.move(QPoint(400, 600), Qt::LeftButton);
+    EXPECT_EQ(r.host->pos(), start + QPoint(100, 100));
+    r.fake.now += 0.2;  // released long after the last sample: no coast, saved at once
+    r.release(QPoint(300, 500));
+    EXPECT_FALSE(r.desk->_coasting);
+    EXPECT_FALSE(r.proxy->_drag_offset);
+    EXPECT_TRUE(r.desk->snap_timer->isActive());  // no docked configuration window
+}
+
+TEST(HitTest, OnlyTheBoxTakesInputInMoveMode) {
+    DeskRig rig;
+    auto& d = *rig.desk;
+    rig.host->move(0, 0);
+    EXPECT_FALSE(d.hit_test_passes_through(QPoint(5000, 5000)));  // click-through: base handling
+    d.click_through_mode = false;
+    EXPECT_FALSE(d.hit_test_passes_through(QPoint(599, 1029)));  // last column and row of the box
+    EXPECT_TRUE(d.hit_test_passes_through(QPoint(600, 500)));
+    EXPECT_TRUE(d.hit_test_passes_through(QPoint(300, 1030)));
+    EXPECT_TRUE(d.hit_test_passes_through(QPoint(50, 10)));  // the tab band
 }
