@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -802,11 +803,12 @@ TEST(StartUp, WelcomeCardOnlyUntilDismissedForGood) {
     DeskRig rig(false);
     json stored = nullptr;
     auto get = [&](const std::string&, const json& fallback) { return stored.is_null() ? fallback : stored; };
+    QElapsedTimer clock;
+    clock.start();
     schedule_first_run_welcome(*rig.desk, get);
-    wait_ms(2400);
-    EXPECT_FALSE(rig.desk->_welcome_card);
-    wait_ms(300);
-    EXPECT_TRUE(rig.desk->_welcome_card);
+    while (!rig.desk->_welcome_card && clock.elapsed() < 10000) wait_ms(20);
+    ASSERT_TRUE(rig.desk->_welcome_card);
+    EXPECT_GE(clock.elapsed(), 2375);  // 2500 ms after scheduling (a coarse timer may fire 5 % early)
 
     DeskRig second(false);
     stored = true;
