@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -33,6 +34,14 @@ void wait_ms(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Waits until `done` holds (or `max_ms` passed); timers under a loaded test machine run late.
+bool wait_for(const std::function<bool()>& done, int max_ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < max_ms) wait_ms(10);
+    return done();
 }
 
 bool log_has(const std::string& text) { return get_recent_log(250).find(text) != std::string::npos; }
@@ -106,8 +115,7 @@ TEST(WindowModes, FlagsDeferredStepsAndOpacity) {
     EXPECT_TRUE(rig.host->windowFlags() & Qt::Tool);
     EXPECT_DOUBLE_EQ(rig.host->windowOpacity(), 0.0);  // before the boot fade-in
     EXPECT_EQ(rig.fake.count("top"), 0);
-    wait_ms(80);
-    EXPECT_EQ(rig.fake.count("top"), 1);  // 50 ms later
+    EXPECT_TRUE(wait_for([&] { return rig.fake.count("top") == 1; }));  // 50 ms later
 
     // Wallpaper mode in click-through: no stay-on-top, to the bottom 150 ms later.
     d._boot_fadein_done = true;
@@ -115,8 +123,7 @@ TEST(WindowModes, FlagsDeferredStepsAndOpacity) {
     d.set_wallpaper_mode(true);
     EXPECT_FALSE(rig.host->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_NEAR(rig.host->windowOpacity(), 0.5, 0.01);
-    wait_ms(200);
-    EXPECT_EQ(rig.fake.count("bottom"), 1);
+    EXPECT_TRUE(wait_for([&] { return rig.fake.count("bottom") == 1; }));
     EXPECT_TRUE(log_has("[Overlay] Wallpaper mode: sent to bottom."));
 
     // A failing lower is reported as a failure, never as success.
@@ -159,8 +166,7 @@ TEST(WindowModes, ToggleModeDebouncesAndShowsTheChrome) {
     EXPECT_TRUE(d.click_through_mode);
     EXPECT_FALSE(d.border_frame->isVisible());
     EXPECT_FALSE(d._input_proxy->isVisible());
-    wait_ms(350);
-    EXPECT_TRUE(d._tray_ref_card);  // the quick-reference card 300 ms after locking
+    EXPECT_TRUE(wait_for([&] { return bool(d._tray_ref_card); }));  // the quick-reference card 300 ms after locking
 }
 
 TEST(InputProxy, MaskCoversTheBoxAndTheTabsOnly) {
@@ -255,8 +261,7 @@ TEST(Power, MonitorPowerIsPolledFromItsSource) {
     d._register_monitor_power_notification();
     EXPECT_TRUE(log_has("[Overlay] Registered for monitor-power-state notifications"));
     state = 0;
-    wait_ms(1100);
-    EXPECT_TRUE(d._display_is_off);
+    EXPECT_TRUE(wait_for([&] { return d._display_is_off; }));
     state = std::nullopt;  // without a source there is no registration
     DeskRig other(false);
     other.desk->monitor_power_source = [] { return std::optional<unsigned int>(); };
@@ -543,8 +548,7 @@ TEST(Docking, ConfigWindowAndDrawerDockTearOffAndSnap) {
     EXPECT_TRUE(d._drawer_on_right);
     EXPECT_EQ(drawer->snap_glows, 1);
     EXPECT_NE(drawer->frame->styleSheet().indexOf("rgba(0, 229, 255, 255)"), -1);
-    wait_ms(450);
-    EXPECT_EQ(drawer->geometry(), QRect(1200, 30, 187, 1000));
+    EXPECT_TRUE(wait_for([&] { return drawer->geometry() == QRect(1200, 30, 187, 1000); }));
     delete drawer;
 }
 
@@ -766,8 +770,7 @@ TEST(DesktopColour, BitmapBackupAndRestore) {
     EXPECT_TRUE(settings.empty());
 
     set_desktop_background_color(30, 30, 30);
-    wait_ms(10);
-    EXPECT_TRUE(log_has("[Wallpaper] Background set to rgb(30, 30, 30)"));
+    EXPECT_TRUE(wait_for([&] { return log_has("[Wallpaper] Background set to rgb(30, 30, 30)"); }));
     EXPECT_TRUE(QFile::exists(dir + "/osbn_bg.bmp"));
     ASSERT_TRUE(settings.count(DESKTOP_BACKGROUND_BACKUP_KEY));
     const json backup = settings[DESKTOP_BACKGROUND_BACKUP_KEY];
@@ -778,7 +781,7 @@ TEST(DesktopColour, BitmapBackupAndRestore) {
     bg.ok = false;  // a refused colour is a failure, not "set"
     clear_log_ring();
     set_desktop_background_color(9, 9, 9);
-    wait_ms(10);
+    EXPECT_TRUE(wait_for([&] { return bg.sets.size() == 3; }));
     EXPECT_FALSE(log_has("Background set to rgb(9, 9, 9)"));
     EXPECT_TRUE(log_has("[Wallpaper] Failed: refused"));
 
@@ -884,15 +887,13 @@ TEST(InputProxy, HostButtonsPressHoverAndClickThroughTheProxy) {
     EXPECT_TRUE(r.desk->btn_close->isDown());
     r.release(exit_centre);
     EXPECT_EQ(closes, 0);  // clicked 50 ms after the release
-    wait_ms(80);
-    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(wait_for([&] { return closes == 1; }));
 
     // A tab released up to 4 px outside its rectangle still clicks.
     const QRect tab = r.desk->btn_tab_extra->geometry();
     r.press(tab.center());
     r.release(QPoint(tab.right() + 4, tab.center().y()));
-    wait_ms(80);
-    EXPECT_EQ(tabs, 1);
+    EXPECT_TRUE(wait_for([&] { return tabs == 1; }));
     EXPECT_EQ(last_tab, "extra");
     r.press(tab.center());
     r.release(QPoint(tab.right() + 6, tab.center().y()));
