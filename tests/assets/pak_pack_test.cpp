@@ -90,6 +90,20 @@ TEST_F(Packs, TamperedEntryRaisesAndIsNeverServed) {
     EXPECT_EQ(pak::read("animations/q/good.txt"), QByteArray("good bytes"));
 }
 
+TEST_F(Packs, PackChangedAfterStartIsNotRead) {
+    const QString p = make_pack(dir_ + "/a.pak", {{"q/a.txt", "first"}, {"q/b.txt", "second"}});
+    init({dir_});
+    EXPECT_EQ(pak::read("animations/q/a.txt"), QByteArray("first"));
+    QFile(p).resize(QFile(p).size() - 3);
+    try {
+        (void)pak::read("animations/q/b.txt");
+        FAIL() << "read from a pack that changed";
+    } catch (const pak::AssetDecryptError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(pak::read("animations/q/a.txt"), QByteArray("first"));  // from the cache
+}
+
 TEST_F(Packs, EntriesCannotBeSwapped) {
     // Same size, so only the associated key data tells them apart.
     const QString p = make_pack(dir_ + "/a.pak", {{"a/one.txt", "AAAA"}, {"a/two.txt", "BBBB"}});
