@@ -9,6 +9,10 @@
 #include <set>
 #include <unordered_set>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace osbn::pak::format {
 namespace {
 
@@ -62,6 +66,18 @@ uint64_t get_le(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
     return v;
+}
+
+// A large plaintext is written once into fresh memory: on Linux, ask for huge pages so that
+// filling it costs a few page faults instead of one per 4 KiB.
+void advise_large_buffer([[maybe_unused]] uint8_t* p, [[maybe_unused]] size_t n) {
+#ifdef __linux__
+    constexpr uintptr_t HUGE = uintptr_t(2) << 20;
+    if (n < 4 * HUGE) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(HUGE - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 size_t index_entry_size(const std::string& key) { return 2 + key.size() + 8 + 8 + crypto::NONCE_SIZE + crypto::TAG_SIZE; }
@@ -152,6 +168,7 @@ QByteArray PackFile::decrypt(const Entry& entry) const {
         throw AssetDecryptError("[PakLoader] Pack changed on disk since start: " + path_);
     QByteArray buf(static_cast<qsizetype>(entry.size), Qt::Uninitialized);
     auto* p = reinterpret_cast<uint8_t*>(buf.data());
+    advise_large_buffer(p, static_cast<size_t>(entry.size));
     if (!f.seek(static_cast<qint64>(entry.offset)))
         throw AssetDecryptError("[PakLoader] Pack read failed: " + path_ + " (" + entry.key + ")");
     // Read and decrypt in place chunk by chunk, while each chunk is still in the CPU cache.
