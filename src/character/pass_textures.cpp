@@ -1,5 +1,6 @@
 // Egg-phase textures and masks; the user's variants.
 #include "character/pass_context.h"
+#include "character/variant_swap.h"
 
 namespace osbn::character::detail {
 namespace {
@@ -117,7 +118,7 @@ void phase_variants(PassCtx& c) {
             }
         }
         if (!var || var->empty()) continue;
-        if (!c.unlocked(pyv::to_int(pyv::get_or(*var, "level", 1)))) continue;
+        if (!c.unlocked(variant_level(*var))) continue;
         const std::string id = pyv::str(vid);
         const std::string head = "[Variant] " + owner + " -> " + id;
 
