@@ -5,7 +5,7 @@
 #include "assets/pak_loader.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
-#include "platform/private_dir.h"
+#include "assets/private_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +38,9 @@ namespace osbn {
 namespace {
 
 constexpr double SPAWN_COOLDOWN_S = 1.0;
+// Sound cache folders inside the private folder.
+constexpr const char* GEAR_CACHE_SUB = "ostrebane_audio_cache_gear";
+constexpr const char* PLAY_CACHE_SUB = "ostrebane_audio_cache_snd";
 constexpr double LOOP_HEARTBEAT_S = 1.0;
 constexpr double LOOP_VOL_EPSILON = 0.012;
 
@@ -308,17 +311,12 @@ double get_master() {
     return g_master_volume;
 }
 
-// Bytes of the pack entry `key` into `target`: an existing copy is reused only when it holds
-// exactly these bytes (a newer pack or a copy cut short by a crash is rewritten); the file is
-// written through a temporary name, so a reader never sees half a file.
-bool extract_pack_entry(const std::string& key, const std::string& target) {
+// The pack entry `key` as a file in the private folder's `sub` folder. The service reuses an
+// existing copy only when it holds exactly these bytes (a newer pack or a copy cut short by a
+// crash is rewritten) and writes through a temporary name. Empty on failure.
+std::string extract_pack_entry(const std::string& key, const std::string& sub, const std::string& name) {
     const QByteArray bytes = pak::read(key);
-    QFile existing(QString::fromStdString(target));
-    if (existing.exists() && existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly)) {
-        if (existing.readAll() == bytes) return true;
-    }
-    std::string error;
-    return write_file_atomic(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error);
+    return private_files::materialize(sub, name, bytes);
 }
 
 void send_loop_start(const std::string& key, const std::string& resolved, double vol) {
@@ -410,11 +408,9 @@ std::optional<std::string> SoundManager::_resolve_gear_sound(const std::string& 
             if (disk_exists(it->second)) return it->second;
             g_gear_cache.erase(it);  // removed behind our back (temp cleaner): extract again
         }
-        const std::string dir = platform::private_subdir("ostrebane_audio_cache/gear");
-        if (dir.empty()) return std::nullopt;
-        g_gear_dir = dir;
-        const std::string target = dir + "/" + filename;
-        if (!extract_pack_entry(key, target)) return std::nullopt;
+        const std::string target = extract_pack_entry(key, GEAR_CACHE_SUB, filename);
+        if (target.empty()) return std::nullopt;
+        g_gear_dir = target.substr(0, target.rfind('/'));
         g_gear_cache[filename] = target;
         return target;
     } catch (...) {
@@ -435,11 +431,9 @@ std::optional<std::string> SoundManager::_resolve_playable(const std::string& pa
         std::string name = pak::_normalize(path);
         std::replace(name.begin(), name.end(), '/', '_');
         if (!is_single_path_component(name)) return std::nullopt;
-        const std::string dir = platform::private_subdir("ostrebane_audio_cache/snd");
-        if (dir.empty()) return std::nullopt;
-        g_play_dir = dir;
-        const std::string target = dir + "/" + name;
-        if (!extract_pack_entry(path, target)) return std::nullopt;
+        const std::string target = extract_pack_entry(path, PLAY_CACHE_SUB, name);
+        if (target.empty()) return std::nullopt;
+        g_play_dir = target.substr(0, target.rfind('/'));
         g_play_cache[path] = target;
         return target;
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "audio/worker_files.h"
 
-#include "platform/private_dir.h"
+#include "assets/private_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,12 +29,12 @@ void write_all(int fd, const std::string& text) {
 }  // namespace
 
 std::string log_path() {
-    const std::string dir = platform::private_dir();
+    const std::string dir = private_files::dir();
     return dir.empty() ? std::string() : dir + "/orimek_audio_worker.log";
 }
 
 std::string pidfile_path() {
-    const std::string dir = platform::private_dir();
+    const std::string dir = private_files::dir();
     return dir.empty() ? std::string() : dir + "/orimek_audio_worker_pids.txt";
 }
 

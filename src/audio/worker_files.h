@@ -1,7 +1,8 @@
 #pragma once
 // Files the audio worker and the main process share: the diagnostic log and the registry of
-// worker process ids. Both live in the user's private folder, so no other user can read them
-// or plant a registry that makes the main process kill unrelated programs.
+// worker process ids. Both live in the program's private per-user folder (assets/private_files.h),
+// so no other user can read them or plant a registry that makes the main process kill
+// unrelated programs.
 #include <string>
 
 namespace osbn::audio_files {

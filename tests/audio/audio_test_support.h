@@ -29,12 +29,14 @@ namespace osbn::audio_test {
 // The program itself: the worker is its own executable started with --audio-worker.
 inline std::string worker_exe() { return (osbn::test::binary_dir() + "/bin/ostrebane").toStdString(); }
 
-// Points the private folder (log, pid registry, sound cache) at a fresh folder for this test.
-inline QString use_fresh_runtime_dir() {
-    const QString dir = osbn::test::fresh_dir("runtime");
-    ::chmod(dir.toUtf8().constData(), 0700);
-    qputenv("XDG_RUNTIME_DIR", dir.toUtf8());
-    return dir;
+// Starts a test with an empty worker log and pid registry (they live in the private folder of
+// this test process's user-data folder, which workers started by the test share) and returns a
+// fresh scratch folder for fixtures.
+inline QString use_fresh_audio_files() {
+    QFile::remove(QString::fromStdString(audio_files::log_path()));
+    QFile::remove(QString::fromStdString(audio_files::log_path()) + ".1");
+    QFile::remove(QString::fromStdString(audio_files::pidfile_path()));
+    return osbn::test::fresh_dir("audio");
 }
 
 // A stereo 16-bit 48 kHz sine WAV with the given peak.

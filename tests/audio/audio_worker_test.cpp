@@ -2,6 +2,8 @@
 // the disk driver writes), the queue's drop-oldest rule and its exits.
 #include "audio_test_support.h"
 
+#include "assets/private_files.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -19,7 +21,7 @@ protected:
     QString dir;
     QString tone;
     void SetUp() override {
-        dir = use_fresh_runtime_dir();
+        dir = use_fresh_audio_files();
         tone = dir + "/tone.wav";
         write_wav(tone, 0.5, 16000);
     }
@@ -196,7 +198,7 @@ TEST_F(AudioWorker, StartsLogsAndRegistersItsPid) {
     struct stat st {};
     ASSERT_EQ(::stat(osbn::audio_files::log_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat((dir + "/ostrebane").toUtf8().constData(), &st), 0);
+    ASSERT_EQ(::stat(osbn::private_files::dir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 

@@ -1,0 +1,376 @@
+// The sound manager with its real worker process: start on the first command, master volume
+// first, replacement after a crash with the cooldown, loop diffing, reload and orphan clean-up
+// through the pid registry, shutdown, and sound resolution with its extraction cache.
+#include "audio_test_support.h"
+
+#include "assets/private_files.h"
+
+#include "audio/sound_effects.h"
+
+#include <QFileInfo>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+using namespace osbn::audio_test;
+using osbn::SoundManager;
+
+namespace {
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    QString dir;
+    QString tone;
+    std::mutex lock;
+    std::vector<std::string> sent;
+
+    void SetUp() override {
+        dir = use_fresh_audio_files();
+        tone = dir + "/tone.wav";
+        write_wav(tone, 0.3);
+        SoundManager::_reset_state_for_tests();
+        SoundManager::_set_worker_executable(worker_exe());
+        SoundManager::_set_command_tap([this](const std::string& line) {
+            std::lock_guard<std::mutex> g(lock);
+            sent.push_back(line);
+        });
+    }
+    void TearDown() override {
+        SoundManager::_set_command_tap(nullptr);
+        SoundManager::_reset_state_for_tests();
+        SoundManager::_set_worker_executable({});
+    }
+    std::vector<std::string> take() {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<std::string> out;
+        out.swap(sent);
+        return out;
+    }
+    static void wait_for_cooldown() { QThread::msleep(1050); }
+};
+
+TEST_F(SoundManagerTest, CommandLinesAreWrittenInTheWorkersFormat) {
+    EXPECT_EQ(osbn::SoundCommand().text("op", "play").text("path", "/a/t\xC3\xB6n\"\\.wav").number("volume", 1.0).line(),
+              R"({"op": "play", "path": "/a/t\u00f6n\"\\.wav", "volume": 1.0})");
+    const std::vector<std::pair<double, std::string>> floats = {
+        {1.0, "1.0"}, {0.5, "0.5"}, {0.52, "0.52"}, {0.0, "0.0"}, {-0.3, "-0.3"}, {0.1 + 0.2, "0.30000000000000004"},
+        {1e-05, "1e-05"}, {100000.0, "100000.0"}, {1e16, "1e+16"}, {2.5e-4, "0.00025"}};
+    for (const auto& [v, text] : floats) EXPECT_EQ(osbn::sound_float_text(v), text) << v;
+    EXPECT_EQ(osbn::SoundCommand().text("op", "x").text("key", "\xF0\x9F\x90\x9D").line(),
+              R"({"op": "x", "key": "\ud83d\udc1d"})");
+}
+
+TEST_F(SoundManagerTest, TheFirstCommandStartsAWorkerThatGetsTheMasterVolumeFirst) {
+    const long long gen = SoundManager::_worker_generation();
+    SoundManager::play_path(tone.toStdString(), 0.7);
+    const auto lines = take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"op": "master_volume", "volume": 1.0})");
+    EXPECT_EQ(lines[1], "{\"op\": \"play\", \"path\": \"" + tone.toStdString() + "\", \"volume\": 0.7}");
+    EXPECT_EQ(SoundManager::_worker_generation(), gen + 1);
+    const long pid = SoundManager::_worker_pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(worker_log().contains(QString("] [parent pid %1] spawned worker pid %2\n").arg(::getpid()).arg(pid)));
+    EXPECT_TRUE(wait_until([&] {
+        return read_text(QString::fromStdString(osbn::audio_files::pidfile_path())).contains(QString::number(pid) + "\n");
+    }));
+}
+
+TEST_F(SoundManagerTest, AKilledWorkerIsReplacedAfterTheCooldownAndLoopsComeBack) {
+    SoundManager::set_master_volume(0.5);
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    const long first = SoundManager::_worker_pid();
+    ASSERT_GT(first, 0);
+    take();
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    ASSERT_TRUE(wait_until([&] { return !process_alive(first); }));
+
+    // Within 1.0 s of the last start attempt the command is dropped and nothing starts.
+    SoundManager::play_path(tone.toStdString());
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(SoundManager::_worker_pid(), -1);
+
+    wait_for_cooldown();
+    const long long gen = SoundManager::_worker_generation();
+    // The loop's record belongs to the dead worker: the next call starts it again.
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    const auto lines = take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"op": "master_volume", "volume": 0.5})");
+    EXPECT_EQ(lines[1], "{\"op\": \"loop_start\", \"key\": \"hum\", \"path\": \"" + tone.toStdString() + "\", \"volume\": 0.4}");
+    EXPECT_EQ(SoundManager::_worker_generation(), gen + 1);
+    const long second = SoundManager::_worker_pid();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    // The record was written before the start, with the old generation: one more full send.
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    EXPECT_EQ(take().size(), 1u);
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(SoundManagerTest, LoopsCostCommandsOnlyWhenSomethingChanged) {
+    const std::string key_line = "{\"op\": \"loop_start\", \"key\": \"k\", \"path\": \"" + tone.toStdString() + "\", ";
+    SoundManager::start_loop("k", tone.toStdString(), 0.5);
+    auto lines = take();
+    ASSERT_EQ(lines.size(), 2u);  // master volume of the new worker, then the loop
+    EXPECT_EQ(lines[1], key_line + "\"volume\": 0.5}");
+    EXPECT_TRUE(SoundManager::is_loop_active("k"));
+
+    SoundManager::start_loop("k", tone.toStdString(), 0.5);
+    SoundManager::start_loop("k", tone.toStdString(), 0.51);  // within 0.012 of the last sent
+    EXPECT_TRUE(take().empty());
+    SoundManager::start_loop("k", tone.toStdString(), 0.52);  // measured from 0.500, not 0.510
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "loop_volume", "key": "k", "volume": 0.52})"});
+    SoundManager::set_loop_volume("k", 0.53);
+    EXPECT_TRUE(take().empty());
+    SoundManager::set_loop_volume("k", 0.6);
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "loop_volume", "key": "k", "volume": 0.6})"});
+
+    QThread::msleep(1050);  // heartbeat: the full command again, with the current volume
+    SoundManager::start_loop("k", tone.toStdString(), 0.6);
+    EXPECT_EQ(take(), std::vector<std::string>{key_line + "\"volume\": 0.6}"});
+
+    // Rate loops are plain loops; the rate is ignored.
+    SoundManager::start_rate_loop("r", tone.toStdString(), 1.0, 1.7);
+    EXPECT_EQ(take().size(), 1u);
+    SoundManager::set_rate_loop_rate("r", 0.5);
+    EXPECT_TRUE(take().empty());
+
+    // A change of sound that cannot be resolved sends nothing and keeps the old record.
+    SoundManager::start_loop("k", (dir + "/missing.wav").toStdString(), 0.6);
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(SoundManager::is_loop_active("k"));
+
+    // Unknown keys: a volume is passed on, a stop is not (owners stop every frame).
+    SoundManager::set_loop_volume("never", 0.3);
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "loop_volume", "key": "never", "volume": 0.3})"});
+    for (int frame = 0; frame < 300; ++frame) SoundManager::stop_loop("never");
+    EXPECT_TRUE(take().empty());
+
+    SoundManager::stop_rate_loop("r");
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "loop_stop", "key": "r"})"});
+    auto keys = SoundManager::list_active_loop_keys();
+    EXPECT_EQ(keys, std::vector<std::string>{"k"});
+
+    SoundManager::stop_all_audio();
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "stop_all"})"});
+    EXPECT_FALSE(SoundManager::is_loop_active("k"));
+    SoundManager::start_loop("k", tone.toStdString(), 0.6);
+    EXPECT_EQ(take(), std::vector<std::string>{key_line + "\"volume\": 0.6}"});
+    SoundManager::stop_loop("k");
+    EXPECT_EQ(take(), std::vector<std::string>{R"({"op": "loop_stop", "key": "k"})"});
+    SoundManager::stop_loop("k");
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(worker_log().contains("started loop 'k' from tone.wav") ||
+                wait_until([] { return worker_log().contains("started loop 'k' from tone.wav"); }));
+}
+
+TEST_F(SoundManagerTest, MasterVolumeIsClampedStoredAndSent) {
+    EXPECT_EQ(SoundManager::get_master_volume(), 1.0);
+    SoundManager::play_path(tone.toStdString());
+    take();
+    struct Case {
+        double in;
+        double stored;
+        const char* text;
+    };
+    const std::vector<Case> cases = {{1.7, 1.0, "1.0"}, {-0.3, 0.0, "0.0"},
+                                     {std::numeric_limits<double>::quiet_NaN(), 1.0, "1.0"}, {0.25, 0.25, "0.25"}};
+    for (const auto& c : cases) {
+        SoundManager::set_master_volume(c.in);
+        EXPECT_EQ(SoundManager::get_master_volume(), c.stored) << c.in;
+        EXPECT_EQ(take(), std::vector<std::string>{std::string(R"({"op": "master_volume", "volume": )") + c.text + "}"});
+    }
+    SoundManager::set_master_volume(std::string("0.5"));
+    EXPECT_EQ(SoundManager::get_master_volume(), 0.5);
+    EXPECT_EQ(take().size(), 1u);
+    SoundManager::set_master_volume(std::string("loud"));
+    EXPECT_EQ(SoundManager::get_master_volume(), 0.5);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(SoundManagerTest, ReloadKillsEveryRegisteredWorkerButLeavesOtherPrograms) {
+    DirectWorker orphan;  // a worker the manager does not track, registered in the pid file
+    ASSERT_TRUE(wait_until([&] {
+        return read_text(QString::fromStdString(osbn::audio_files::pidfile_path())).contains(QString::number(orphan.proc.processId()));
+    }));
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    {
+        QFile f(QString::fromStdString(osbn::audio_files::pidfile_path()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QString("\nabc\n  %1  \n").arg(other.processId()).toUtf8());
+    }
+    SoundManager::reload_worker();
+    EXPECT_TRUE(orphan.proc.waitForFinished(3000)) << "the orphan worker was killed";
+    EXPECT_EQ(other.state(), QProcess::Running) << "another program keeps running";
+    EXPECT_TRUE(worker_log().contains("reload_worker[unspecified]: killed tracked pid None, killed 1 orphan(s) from pidfile, cooldown cleared"))
+        << worker_log().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(osbn::audio_files::pidfile_path())));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(osbn::audio_files::pidfile_path())).size(), 0);
+    other.kill();
+    other.waitForFinished();
+
+    // A tracked worker, loops forgotten, and the next start comes at once.
+    SoundManager::start_loop("k", tone.toStdString(), 1.0);
+    const long tracked = SoundManager::_worker_pid();
+    ASSERT_GT(tracked, 0);
+    SoundManager::reload_worker("display-on");
+    EXPECT_FALSE(process_alive(tracked));
+    EXPECT_FALSE(SoundManager::is_loop_active("k"));
+    EXPECT_TRUE(worker_log().contains(QString("reload_worker[display-on]: killed tracked pid %1, killed ").arg(tracked)));
+    take();
+    SoundManager::play_path(tone.toStdString());
+    EXPECT_EQ(take().size(), 2u) << "no cooldown after a reload";
+    EXPECT_GT(SoundManager::_worker_pid(), 0);
+}
+
+TEST_F(SoundManagerTest, ShutdownKillsTheWorkerAndALaterCommandStartsANewOne) {
+    SoundManager::play_path(tone.toStdString());
+    const long pid = SoundManager::_worker_pid();
+    ASSERT_GT(pid, 0);
+    SoundManager::shutdown_worker();
+    EXPECT_TRUE(wait_until([&] { return !process_alive(pid); }));
+    SoundManager::shutdown_worker();
+    EXPECT_EQ(SoundManager::_worker_pid(), -1);
+    wait_for_cooldown();
+    take();
+    SoundManager::play_path(tone.toStdString());
+    EXPECT_EQ(take().size(), 2u);
+    EXPECT_GT(SoundManager::_worker_pid(), 0);
+}
+
+TEST_F(SoundManagerTest, WithoutAnExecutableCommandsAreDroppedSilently) {
+    SoundManager::_set_worker_executable(dir.toStdString() + "/no-such-program");
+    for (int i = 0; i < 50; ++i) SoundManager::play_path(tone.toStdString());
+    EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(osbn::audio_files::log_path())));
+}
+
+TEST_F(SoundManagerTest, AFloodWhileTheWorkerIsBusyKeepsTheMasterVolume) {
+    const QString disk = dir + "/manager.raw";
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", disk.toUtf8());
+    const QString gate = dir + "/gate.wav";
+    ::mkfifo(gate.toUtf8().constData(), 0600);
+    SoundManager::play_path(gate.toStdString());  // the worker blocks loading it
+    int gate_fd = -1;
+    ASSERT_TRUE(wait_until([&] { return (gate_fd = ::open(gate.toUtf8().constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
+    SoundManager::set_master_volume(0.25);
+    for (int frame = 0; frame < 5000; ++frame) SoundManager::set_loop_volume("x", (frame % 2) ? 0.2 : 0.8);
+    SoundManager::play_path(tone.toStdString(), 1.0);
+    QThread::msleep(300);
+    (void)::write(gate_fd, "junk", 4);
+    ::close(gate_fd);
+    ASSERT_TRUE(wait_until([] { return worker_log().contains("processed 4000 commands"); }, 20000));
+    QThread::msleep(600);
+    SoundManager::shutdown_worker();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    EXPECT_NEAR(raw_peak(disk), 16000 * 0.25, 400);
+}
+
+// ---- resolution ----------------------------------------------------------------------------
+
+class SoundResolution : public SoundManagerTest {
+protected:
+    QString assets;
+    QString cache;
+    void SetUp() override {
+        SoundManagerTest::SetUp();
+        assets = osbn::test::fresh_dir("assets");
+        qputenv("OSBN_ASSET_ROOT", assets.toUtf8());
+        QDir().mkpath(assets + "/animations/interface/gear_sounds");
+        QDir().mkpath(assets + "/animations/korvel/sounds");
+        write_wav(assets + "/animations/interface/gear_sounds/equip.wav", 0.1);
+        write_wav(assets + "/animations/korvel/sounds/Buzz.wav", 0.1, 9000);
+        cache = QString::fromStdString(osbn::private_files::dir());
+    }
+    void TearDown() override {
+        qunsetenv("OSBN_ASSET_ROOT");
+        SoundManagerTest::TearDown();
+    }
+    static QByteArray bytes(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
+
+TEST_F(SoundResolution, AGearSoundIsTakenLooseOrCopiedOnceFromTheAssets) {
+    const QString loose_dir = osbn::test::fresh_dir("loose");
+    write_wav(loose_dir + "/equip.wav", 0.1, 100);
+    EXPECT_EQ(SoundManager::_resolve_gear_sound("equip.wav", loose_dir.toStdString()), (loose_dir + "/equip.wav").toStdString());
+    EXPECT_FALSE(QFileInfo::exists(cache + "/ostrebane_audio_cache_gear")) << "a loose file needs no copy";
+
+    const auto copy = SoundManager::_resolve_gear_sound("equip.wav", dir.toStdString() + "/empty");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, (cache + "/ostrebane_audio_cache_gear/equip.wav").toStdString());
+    EXPECT_EQ(bytes(QString::fromStdString(*copy)), bytes(assets + "/animations/interface/gear_sounds/equip.wav"));
+    struct stat st {};
+    ASSERT_EQ(::stat((cache + "/ostrebane_audio_cache_gear").toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    EXPECT_FALSE(SoundManager::_resolve_gear_sound("nothing.wav", dir.toStdString()));
+    SoundManager::play("nothing.wav", dir.toStdString());
+    EXPECT_TRUE(take().empty());
+    SoundManager::play("equip.wav", dir.toStdString(), 0.6);
+    const auto lines = take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "{\"op\": \"play\", \"path\": \"" + *copy + "\", \"volume\": 0.6}");
+}
+
+TEST_F(SoundResolution, NamesThatAreNotOneFileNameAreRefused) {
+    write_wav(dir + "/outside.wav", 0.1);
+    for (const std::string name : {"../outside.wav", "..", ".", "", "a/equip.wav", "/etc/passwd", "..\\equip.wav"}) {
+        EXPECT_FALSE(SoundManager::_resolve_gear_sound(name, dir.toStdString() + "/sub")) << name;
+    }
+}
+
+TEST_F(SoundResolution, AStaleOrMissingCopyIsWrittenAgain) {
+    const std::string key = "animations/korvel/sounds/Buzz.wav";
+    const auto copy = SoundManager::_resolve_playable(key);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, (cache + "/ostrebane_audio_cache_snd/korvel_sounds_buzz.wav").toStdString());
+    const QByteArray good = bytes(assets + "/" + QString::fromStdString(key));
+    EXPECT_EQ(bytes(QString::fromStdString(*copy)), good);
+
+    // Deleted behind the program's back while it runs: extracted again.
+    QFile::remove(QString::fromStdString(*copy));
+    EXPECT_EQ(SoundManager::_resolve_playable(key), copy);
+    EXPECT_EQ(bytes(QString::fromStdString(*copy)), good);
+
+    // A later run finds a copy cut short by a crash, or one from an older pack: rewritten.
+    for (const QByteArray& stale : {good.left(good.size() / 2), QByteArray(good.size(), 'x')}) {
+        SoundManager::_reset_state_for_tests();
+        QFile f(QString::fromStdString(*copy));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stale);
+        f.close();
+        EXPECT_EQ(SoundManager::_resolve_playable(key), copy);
+        EXPECT_EQ(bytes(QString::fromStdString(*copy)), good);
+    }
+    // A good copy from an earlier run is reused unchanged.
+    SoundManager::_reset_state_for_tests();
+    struct stat before {}, after {};
+    ::stat(copy->c_str(), &before);
+    EXPECT_EQ(SoundManager::_resolve_playable(key), copy);
+    ::stat(copy->c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(SoundResolution, ExistenceCheck) {
+    EXPECT_FALSE(SoundManager::sound_exists(""));
+    EXPECT_TRUE(SoundManager::sound_exists(dir.toStdString()));
+    EXPECT_TRUE(SoundManager::sound_exists("animations/korvel/sounds/Buzz.wav"));
+    EXPECT_FALSE(SoundManager::sound_exists("animations/korvel/sounds/none.wav"));
+    EXPECT_EQ(SoundManager::_resolve_playable(tone.toStdString()), tone.toStdString());
+    EXPECT_FALSE(SoundManager::_resolve_playable(""));
+}
+
+}  // namespace
