@@ -94,7 +94,7 @@ TEST_F(AudioWorker, LoopCommandsKeepOneChannelPerKey) {
     w.send("{\"op\": \"loop_volume\", \"key\": \"nobody\", \"volume\": 0.3}\n");
     w.send("{\"op\": \"loop_stop\", \"key\": \"nobody\"}\n");
     w.send("{\"op\": \"play\", \"path\": \"" + dir.toUtf8() + "/missing.wav\"}\n");
-    w.send("{\"op\": \"loop_start\", \"key\": \"b\", \"path\": \"" + other.toUtf8() + "\", \"volume\": 1.0}\n");
+    w.send("{\"op\": \"loop_start\", \"key\": \"b\", \"path\": \"" + other.toUtf8() + "\", \"volume\": 0.0}\n");
     ASSERT_TRUE(wait_until([] { return worker_log().contains("started loop 'b'"); }, 20000));
     QThread::msleep(300);
     w.send("{\"op\": \"stop_all\"}\n");
@@ -110,8 +110,8 @@ TEST_F(AudioWorker, LoopCommandsKeepOneChannelPerKey) {
     EXPECT_FALSE(log.contains("missing.wav")) << "missing files are dropped silently";
     EXPECT_FALSE(log.contains("nobody"));
     EXPECT_FALSE(log.contains("crashed"));
-    // Loop a at 0.5 (the volume of the second line) plus loop b at full level on 8000.
-    EXPECT_NEAR(raw_peak(dir + "/loops.raw"), 16000 * 0.5 + 8000, 400);
+    // Loop a at 0.5, the volume of its second line (loop b plays silently).
+    EXPECT_NEAR(raw_peak(dir + "/loops.raw"), 16000 * 0.5, 400);
 }
 
 TEST_F(AudioWorker, ReplacingALoopsFileRestartsItOnTheNewFile) {

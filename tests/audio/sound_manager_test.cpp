@@ -9,7 +9,9 @@
 
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -115,10 +117,10 @@ TEST_F(SoundManagerTest, AKilledWorkerIsReplacedAfterTheCooldownAndLoopsComeBack
 
 TEST_F(SoundManagerTest, LoopsCostCommandsOnlyWhenSomethingChanged) {
     const std::string key_line = "{\"op\": \"loop_start\", \"key\": \"k\", \"path\": \"" + tone.toStdString() + "\", ";
+    SoundManager::set_master_volume(1.0);  // the worker runs before the loop starts
+    take();
     SoundManager::start_loop("k", tone.toStdString(), 0.5);
-    auto lines = take();
-    ASSERT_EQ(lines.size(), 2u);  // master volume of the new worker, then the loop
-    EXPECT_EQ(lines[1], key_line + "\"volume\": 0.5}");
+    EXPECT_EQ(take(), std::vector<std::string>{key_line + "\"volume\": 0.5}"});
     EXPECT_TRUE(SoundManager::is_loop_active("k"));
 
     SoundManager::start_loop("k", tone.toStdString(), 0.5);
