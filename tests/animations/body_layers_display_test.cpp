@@ -403,6 +403,14 @@ TEST_F(BodyDisplay, LoaderFormatsFollowTheMipmapPolicy) {
     EXPECT_EQ(fmt_of(fmask.tex, 1), 0);  // feet masks get no mip chain
     tu::set_mipmaps_enabled(false);
 
+    // A software rasteriser keeps pictures uncompressed whatever the mode.
+    EXPECT_TRUE(tu::probe_bc7_mipmaps() || !tu::MIPMAP_USE_BC7());
+    EXPECT_TRUE(tu::software_rasteriser());  // the tests run on llvmpipe
+    auto soft = body::load_texture_from_png((dir + "/textures/body.png").toStdString(), body::TextureFlavor::Body);
+    EXPECT_EQ(fmt_of(soft.tex), GL_RGBA8);
+    tu::set_software_rasteriser_for_test(false);
+    tu::set_mipmap_use_bc7_for_test(true);
+
     EXPECT_THROW(body::load_texture_from_png((dir + "/nope.png").toStdString(), body::TextureFlavor::Feet), std::runtime_error);
     try {
         body::load_texture_from_png((dir + "/nope.png").toStdString(), body::TextureFlavor::Body);

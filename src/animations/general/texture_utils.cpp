@@ -3,6 +3,7 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 bool g_mipmaps = false;
 bool g_use_bc7 = true;
 bool g_verify = false;
+bool g_software = false;
 
 constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE;
 constexpr GLenum MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
@@ -46,7 +48,13 @@ void set_mipmap_use_bc7_for_test(bool on) { g_use_bc7 = on; }
 bool DEBUG_TEX_VERIFY() { return g_verify; }
 void set_debug_tex_verify(bool on) { g_verify = on; }
 
-GLenum body_internal_format() { return (g_mipmaps && !g_use_bc7) ? GLenum(GL_RGBA8) : BPTC_UNORM; }
+GLenum body_internal_format() {
+    if (g_software) return GL_RGBA8;
+    return (g_mipmaps && !g_use_bc7) ? GLenum(GL_RGBA8) : BPTC_UNORM;
+}
+
+bool software_rasteriser() { return g_software; }
+void set_software_rasteriser_for_test(bool on) { g_software = on; }
 
 GLint body_min_filter() { return g_mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; }
 
@@ -92,6 +100,16 @@ void finish_body_mipmaps(double lod_bias) {
 bool probe_bc7_mipmaps() {
     try {
         gl::Funcs& f = gl::funcs();
+        const auto* r = reinterpret_cast<const char*>(f.glGetString(GL_RENDERER));
+        const std::string renderer = r ? r : "";
+        std::string low = renderer;
+        for (char& ch : low) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const bool sw = low.find("llvmpipe") != std::string::npos || low.find("softpipe") != std::string::npos ||
+                        low.find("swrast") != std::string::npos || low.find("software") != std::string::npos;
+        if (sw && !g_software)
+            log("[Mipmaps] Software rasteriser (" + renderer +
+                "): body textures are uploaded as uncompressed RGBA8 (BC7 would be decoded per sampled texel).");
+        g_software = sw;
         gl::clear_errors();
         std::vector<unsigned char> px(16 * 16 * 4, 200);
         GLuint tex = 0;

@@ -30,8 +30,12 @@ void set_mipmap_use_bc7_for_test(bool on);
 bool DEBUG_TEX_VERIFY();
 void set_debug_tex_verify(bool on);
 
-// GL_RGBA8 while mipmapping without BC7, BC7 (encoded by the driver at upload) otherwise.
+// GL_RGBA8 while mipmapping without BC7, BC7 (encoded by the driver at upload) otherwise; always
+// GL_RGBA8 on a software rasteriser (see probe_bc7_mipmaps).
 GLenum body_internal_format();
+// Set by the probe when the renderer decodes compressed texels in software.
+bool software_rasteriser();
+void set_software_rasteriser_for_test(bool on);
 // GL_LINEAR_MIPMAP_LINEAR while the mipmap mode is on, GL_LINEAR otherwise.
 GLint body_min_filter();
 
@@ -42,6 +46,9 @@ void finish_body_mipmaps(double lod_bias = MIPMAP_LOD_BIAS);
 
 // Once after the context exists: uploads a small BC7 texture with mipmaps and clears the BC7
 // switch when it gets no level 1 or raises a GL error. Returns whether BC7 mipmaps work.
+// It also notes a software rasteriser (llvmpipe, softpipe, swrast): there BC7 saves no video
+// memory and every sampled texel is decoded on the CPU (a demo body with its shadow takes
+// seconds per frame), so body textures stay RGBA8.
 bool probe_bc7_mipmaps();
 
 struct TextureFormatInfo {
