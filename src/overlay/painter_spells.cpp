@@ -46,7 +46,7 @@ std::string text_of(const json& rec, const char* key) {
 
 }  // namespace
 
-bool draw_spell_instance(QPainter& painter, const PainterSpells& spells, const std::string& name, const json& cfg,
+bool draw_spell_instance(QPainter& painter, const SpellRefs& spells, const std::string& name, const json& cfg,
                          double now, double start_time, double off_x, double off_y, double scale) {
     const auto it = spells.images.find(name);
     if (it == spells.images.end() || it->second.isNull()) return true;
@@ -61,13 +61,18 @@ bool draw_spell_instance(QPainter& painter, const PainterSpells& spells, const s
     return false;
 }
 
-void draw_spells_qp(QPainter& painter, PainterSpells& spells, double now) {
-    for (const std::string& layer : spells.sorted_layers) {
+void draw_spells_qp(QPainter& painter, const SpellRefs& spells, double now) {
+    if (!spells.sorted_layers.is_array()) return;
+    for (const json& layer_id : spells.sorted_layers) {
+        if (!layer_id.is_string()) continue;
+        const std::string layer = layer_id.get<std::string>();
+        if (!spells.assets.is_object()) continue;
         for (const auto& [name, rec] : spells.assets.items()) {
             if (!is_true(rec, "is_persistent") || text_of(rec, "layer_id") != layer) continue;
             if (layer == "char_layer") continue;
             draw_spell_instance(painter, spells, name, rec, now, now, 0.0, 0.0, number_or(rec, "scale", 1.0));
         }
+        if (!spells.active_spells.is_object()) continue;
         const json snapshot = spells.active_spells;
         for (const auto& [name, instances] : snapshot.items()) {
             if (!spells.assets.contains(name)) continue;

@@ -26,7 +26,7 @@ TEST(PainterSpells, CentredAssetWithScale) {
     s.images["a"] = solid(200, 100, Qt::red);
     Canvas c;
     QPainter p(&c.img);
-    EXPECT_FALSE(draw_spell_instance(p, s, "a", json::object(), 10.0, 10.0, 0, 0, 2.0));
+    EXPECT_FALSE(draw_spell_instance(p, s.refs(), "a", json::object(), 10.0, 10.0, 0, 0, 2.0));
     p.end();
     // (400, 1200, 400, 200)
     EXPECT_EQ(qAlpha(c.at(400, 1200)), 255);
@@ -42,12 +42,12 @@ TEST(PainterSpells, DurationEdgesAndMissingImage) {
     Canvas c;
     QPainter p(&c.img);
     const json rec = {{"duration", 0.6}, {"x", 0}, {"y", 0}};
-    EXPECT_FALSE(draw_spell_instance(p, s, "a", rec, 10.6, 10.0, 0, 0, 1.0));
-    EXPECT_TRUE(draw_spell_instance(p, s, "a", rec, 10.61, 10.0, 0, 0, 1.0));
-    EXPECT_FALSE(draw_spell_instance(p, s, "a", json{{"duration", 0}}, 1e6, 0.0, 0, 0, 1.0));
-    EXPECT_FALSE(draw_spell_instance(p, s, "a", json{{"duration", -1}}, 1e6, 0.0, 0, 0, 1.0));
-    EXPECT_TRUE(draw_spell_instance(p, s, "missing", rec, 10.0, 10.0, 0, 0, 1.0));
-    EXPECT_THROW(draw_spell_instance(p, s, "a", json{{"width", "wide"}}, 10.0, 10.0, 0, 0, 1.0), std::invalid_argument);
+    EXPECT_FALSE(draw_spell_instance(p, s.refs(), "a", rec, 10.6, 10.0, 0, 0, 1.0));
+    EXPECT_TRUE(draw_spell_instance(p, s.refs(), "a", rec, 10.61, 10.0, 0, 0, 1.0));
+    EXPECT_FALSE(draw_spell_instance(p, s.refs(), "a", json{{"duration", 0}}, 1e6, 0.0, 0, 0, 1.0));
+    EXPECT_FALSE(draw_spell_instance(p, s.refs(), "a", json{{"duration", -1}}, 1e6, 0.0, 0, 0, 1.0));
+    EXPECT_TRUE(draw_spell_instance(p, s.refs(), "missing", rec, 10.0, 10.0, 0, 0, 1.0));
+    EXPECT_THROW(draw_spell_instance(p, s.refs(), "a", json{{"width", "wide"}}, 10.0, 10.0, 0, 0, 1.0), std::invalid_argument);
 }
 
 TEST(PainterSpells, PassPaintsLayersAndAgesInstances) {
@@ -69,7 +69,7 @@ TEST(PainterSpells, PassPaintsLayersAndAgesInstances) {
                        {"lost", {{{"start_time", now - 9.0}, {"offset_x", 0}, {"offset_y", 0}, {"scale", 1}}}}};
     Canvas c;
     QPainter p(&c.img);
-    draw_spells_qp(p, s, now);
+    draw_spells_qp(p, s.refs(), now);
     p.end();
     EXPECT_EQ(c.at(5, 5), QColor(Qt::red).rgba());     // timed above persistent
     EXPECT_EQ(c.at(15, 15), QColor(Qt::blue).rgba());  // persistent underneath
