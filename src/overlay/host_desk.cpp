@@ -1,0 +1,74 @@
+// The host's window side, handed to the desk (window modes, z-order, placement, docking, the
+// input proxy, power events): the host forwards its Qt events and fills the desk's hooks.
+#include <QEvent>
+#include <QMouseEvent>
+
+#include "app/log.h"
+#include "overlay/canvas.h"
+#include "overlay/overlay_desk.h"
+#include "overlay/overlay_host.h"
+
+namespace osbn::overlay {
+
+void OverlayHost::update_window_flags() {
+    desk->_boot_fadein_done = _boot_fadein_done;
+    desk->update_window_flags();
+}
+
+void OverlayHost::_refresh_efficient_mode() {
+    desk->efficient_mode = live_state.efficient_mode.value_or(true);
+    desk->_refresh_efficient_mode();
+}
+
+bool OverlayHost::click_through_mode() const { return desk->click_through_mode; }
+bool OverlayHost::display_is_off() const { return desk->_display_is_off; }
+
+void OverlayHost::toggle_mode() {
+    desk->_boot_fadein_done = _boot_fadein_done;
+    desk->toggle_mode();
+}
+
+void OverlayHost::switch_tab(const std::string& name) {
+    desk->active_tab = QString::fromStdString(name);
+    try {
+        _update_canvas_size();
+        _update_border_frame();
+    } catch (const std::exception& e) {
+        osbn::log("[switch_tab] canvas resize failed: " + std::string(e.what()));
+    }
+    if (yellow_glass) yellow_glass->setVisible(name == "extra" && !click_through_mode());
+    if (orange_glass) orange_glass->setVisible(name == "codex" && !click_through_mode());
+    desk->_update_ui_text();
+}
+
+void OverlayHost::_update_border_frame() {
+    desk->win_width = WIN_WIDTH();
+    desk->win_height = WIN_HEIGHT();
+    desk->_swap_resizing = _swap_resizing;
+    desk->_update_border_frame();
+}
+
+void OverlayHost::_update_hero_stats() {}
+
+void OverlayHost::_reattach_config_window(bool animate) { desk->_reattach_config_window(animate); }
+void OverlayHost::_reattach_drawer_window(bool animate) { desk->_reattach_drawer_window(animate); }
+void OverlayHost::_prewarm_config_window() { desk->_prewarm_config_window(); }
+
+ConfigWindow* OverlayHost::config_win() const { return dynamic_cast<ConfigWindow*>(desk->config_window.data()); }
+
+bool OverlayHost::config_window_shown() { return desk->config_window && desk->config_window->isVisible(); }
+
+void OverlayHost::_build_scroll_content(const std::string& tab_filter) {
+    if (ConfigWindow* cw = config_win()) cw->build_scroll_content(tab_filter);
+}
+
+void OverlayHost::changeEvent(QEvent* event) {
+    QOpenGLWidget::changeEvent(event);
+    if (desk) desk->on_change_event(event);
+}
+
+void OverlayHost::mousePressEvent(QMouseEvent* event) { desk->host_mouse_press(event); }
+void OverlayHost::mouseMoveEvent(QMouseEvent* event) { desk->host_mouse_move(event); }
+void OverlayHost::mouseReleaseEvent(QMouseEvent* event) { desk->host_mouse_release(event); }
+
+}  // namespace osbn::overlay

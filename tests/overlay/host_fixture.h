@@ -1,0 +1,67 @@
+#pragma once
+// A plain asset tree with one small character, the layer table served by colour-fill test
+// renderers, and helpers to run the event loop.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
+
+#include "app/json_io.h"
+#include "overlay/canvas.h"
+#include "overlay/layer_table.h"
+#include "overlay/overlay_host.h"
+#include "support/test_support.h"
+#include "test_renderers.h"
+
+namespace osbn::test {
+
+inline void pump_ms(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done()) return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// The demo character used by the host tests: canvas 200 x 300, a body box 100 x 150 at the
+// bottom centre, a breathing layer (opaque red) and a cape (half-transparent blue, smaller box).
+inline json small_character() {
+    return json::parse(R"({
+      "canvas": {"win_width": 200, "win_height": 300, "body_default_width": 100},
+      "display": {"width": 100, "height": 150, "offset_x": 0, "offset_y": 0},
+      "effects": {
+        "breathing": {"enabled": true, "layer": "breathing", "z": 10, "params": {"r": 1, "g": 0, "b": 0, "a": 1}},
+        "cape": {"enabled": true, "layer": "cape", "z": 12,
+                 "display": {"width": 40, "height": 40, "offset_x": 60, "offset_y": 200},
+                 "params": {"r": 0, "g": 0, "b": 1, "a": 0.5}}
+      }
+    })");
+}
+
+// Writes `core` as the active character's core definition under a fresh asset root.
+inline QString write_asset_tree(const json& core, const json& visuals = nullptr) {
+    const QString root = fresh_dir("assets");
+    QDir().mkpath(root + "/animations/dunmarch");
+    write_json_atomic((root + "/animations/dunmarch/core_dunmarch.json").toStdString(), core);
+    if (!visuals.is_null()) write_json_atomic((root + "/animations/dunmarch/visuals.json").toStdString(), visuals);
+    qputenv("OSBN_ASSET_ROOT", root.toUtf8());
+    return root;
+}
+
+struct KindsScope {
+    std::vector<overlay::RendererKind> kinds = color_fill_kinds();
+    KindsScope() { overlay::set_renderer_kinds_for_test(&kinds); }
+    ~KindsScope() { overlay::set_renderer_kinds_for_test(nullptr); }
+};
+
+}  // namespace osbn::test

@@ -1,0 +1,108 @@
+// The overlay host as a user sees it: the translucent window, the layer set, the boot fade-in
+// and pixels read back through the 2x supersampled framebuffer.
+#include <gtest/gtest.h>
+
+#include "app/log.h"
+#include "host_fixture.h"
+
+using namespace osbn;
+using namespace osbn::test;
+using osbn::overlay::OverlayHost;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba at(const QImage& img, int x, int y) {
+    const QImage p = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const uchar* px = p.constScanLine(y) + x * 4;
+    return {px[0], px[1], px[2], px[3]};
+}
+
+class HostDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OverlayHost::quit_on_close = false;
+        overlay::set_canvas(200, 300);
+        write_asset_tree(small_character());
+        osbn::clear_log_ring();
+    }
+    KindsScope kinds;
+};
+
+}  // namespace
+
+TEST_F(HostDisplay, StartsTranslucentFadesInAndComposesThroughTheSupersampledFramebuffer) {
+    ASSERT_TRUE(has_display());
+    OverlayHost host;
+    host.setWindowOpacity(0.0);
+    host.show();
+    ASSERT_TRUE(pump_until([&] { return host.isValid(); }));
+    host._initial_boot = false;
+    host.load_hunter_json();
+    host._do_boot_fadein();
+
+    // Window: canvas plus the strip, frameless, on top, a tool window, transparent for input.
+    EXPECT_EQ(host.width(), 200);
+    EXPECT_EQ(host.height(), 332);
+    const Qt::WindowFlags f = host.windowFlags();
+    EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(f.testFlag(Qt::Tool));
+    EXPECT_TRUE(f.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(host.testAttribute(Qt::WA_TranslucentBackground));
+
+    const std::string log = osbn::get_recent_log(250);
+    EXPECT_NE(log.find("[Overlay] layer_renderers after init: ['shadows', 'cape', 'breathing', 'backhair']"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[GL Format] depth="), std::string::npos);
+    EXPECT_NE(log.find("[SSAA] FBO ready: 400x600 (2x of 200x300)"), std::string::npos) << log;
+
+    // The ramp takes 400 ms; opacity reads back in 1/255 steps.
+    EXPECT_LT(host.windowOpacity(), 0.5);
+    ASSERT_TRUE(pump_until([&] { return host._boot_fade_ramp_complete.value_or(false); }, 2000));
+    EXPECT_NEAR(host.windowOpacity(), 1.0, 1.0 / 255);
+
+    const QImage img = host.grabFramebuffer();
+    save_artifact(img, "overlay_host_frame.png");
+    ASSERT_EQ(img.height(), 332);
+    // Canvas y runs up from the bottom of the window; image y runs down.
+    auto canvas_px = [&](int x, int cy) { return at(img, x, 331 - cy); };
+    const Rgba body = canvas_px(100, 75);
+    EXPECT_EQ(body.r, 255);
+    EXPECT_EQ(body.a, 255);
+    EXPECT_EQ(canvas_px(20, 75).a, 0);    // beside the box
+    EXPECT_EQ(canvas_px(100, 200).a, 0);  // above it
+    // The half-transparent cape box: centre x 100 + 60, bottom 200, 40 x 40.
+    const Rgba cape = canvas_px(160, 220);
+    EXPECT_NEAR(cape.a, 64, 3);  // 0.5 source alpha blended over nothing
+    EXPECT_NEAR(cape.b, 128, 3);
+    EXPECT_EQ(cape.r, 0);
+    // A 2x reduction averages the edge: a pixel column straddling the box edge is half covered.
+    EXPECT_EQ(canvas_px(49, 75).a, 0);
+    EXPECT_EQ(canvas_px(50, 75).a, 255);
+}
+
+TEST_F(HostDisplay, AFailingLayerIsReportedOnceAndTheFrameStillComposes) {
+    OverlayHost host;
+    host.show();
+    ASSERT_TRUE(pump_until([&] { return host.isValid(); }));
+    host._initial_boot = false;
+    host.load_hunter_json();
+    host._do_boot_fadein();
+    auto* cape = dynamic_cast<ColorFillRenderer*>(host.layer_renderers.get("cape"));
+    ASSERT_NE(cape, nullptr);
+    cape->throw_in_draw = true;
+    osbn::clear_log_ring();
+    for (int i = 0; i < 5; ++i) host.grabFramebuffer();
+    const QImage img = host.grabFramebuffer();
+    EXPECT_GE(cape->draws, 5);
+    EXPECT_EQ(at(img, 100, 331 - 75).r, 255);  // the body is still composed
+    const std::string log = osbn::get_recent_log(250);
+    size_t n = 0;
+    for (size_t p = log.find("Layer cape failed in draw"); p != std::string::npos; p = log.find("Layer cape failed in draw", p + 1)) ++n;
+    EXPECT_EQ(n, 1u) << log;
+}

@@ -1,0 +1,94 @@
+#include "test_renderers.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace osbn::test {
+
+void ColorFillRenderer::initialize_gl() {
+    auto& f = gl::funcs();
+    const char* vs = R"(#version 330 core
+        layout(location = 0) in vec2 pos;
+        void main() { gl_Position = vec4(pos, 0.0, 1.0); })";
+    const char* fs = R"(#version 330 core
+        uniform vec4 col;
+        out vec4 color;
+        void main() { color = col; })";
+    prog_ = f.glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        GLuint sh = f.glCreateShader(type);
+        f.glShaderSource(sh, 1, &src, nullptr);
+        f.glCompileShader(sh);
+        f.glAttachShader(prog_, sh);
+        f.glDeleteShader(sh);
+    }
+    f.glLinkProgram(prog_);
+    f.glGenVertexArrays(1, &vao_);
+    f.glGenBuffers(1, &vbo_);
+    f.glBindVertexArray(vao_);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    f.glBufferData(GL_ARRAY_BUFFER, 8 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    f.glBindVertexArray(0);
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl_initialized = true;
+}
+
+void ColorFillRenderer::draw(double) {
+    ++draws;
+    if (throw_in_draw) throw std::runtime_error("test renderer failure");
+    if (!hunter_cfg() || !prog_) return;
+    const json& cfg = *hunter_cfg();
+    const json* d = anim::cfg_get(cfg, "display");
+    if (const json* e = anim::cfg_get(cfg, "effects"))
+        if (const json* mine = anim::cfg_get(*e, layer_name())) {
+            if (const json* own = anim::cfg_get(*mine, "display")) d = own;
+            if (const json* p = anim::cfg_get(*mine, "params")) {
+                rgba[0] = float(anim::cfg_number(*p, "r", rgba[0]));
+                rgba[1] = float(anim::cfg_number(*p, "g", rgba[1]));
+                rgba[2] = float(anim::cfg_number(*p, "b", rgba[2]));
+                rgba[3] = float(anim::cfg_number(*p, "a", rgba[3]));
+            }
+        }
+    if (!d) return;
+    const double W = overlay::WIN_WIDTH(), H = overlay::WIN_HEIGHT();
+    const double w = anim::cfg_number(*d, "width", 100), h = anim::cfg_number(*d, "height", 100);
+    const double ox = anim::cfg_number(*d, "offset_x", 0), oy = anim::cfg_number(*d, "offset_y", 0);
+    const double left = W / 2 + ox - w / 2, bottom = oy;
+    auto nx = [&](double x) { return float(x / W * 2 - 1); };
+    auto ny = [&](double y) { return float(y / H * 2 - 1); };
+    const float quad[8] = {nx(left), ny(bottom), nx(left + w), ny(bottom), nx(left), ny(bottom + h), nx(left + w), ny(bottom + h)};
+    auto& f = gl::funcs();
+    f.glUseProgram(prog_);
+    f.glUniform4f(f.glGetUniformLocation(prog_, "col"), rgba[0], rgba[1], rgba[2], rgba[3]);
+    f.glBindVertexArray(vao_);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    f.glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f.glBindVertexArray(0);
+    // Left behind on purpose: the frame must reset blend state and program for the next layer.
+    f.glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+bool ColorFillRenderer::release_gl() {
+    if (!gl::has_current_context()) return true;
+    auto& f = gl::funcs();
+    if (prog_) f.glDeleteProgram(prog_);
+    if (vao_) f.glDeleteVertexArrays(1, &vao_);
+    if (vbo_) f.glDeleteBuffers(1, &vbo_);
+    prog_ = vao_ = vbo_ = 0;
+    return true;
+}
+
+std::vector<overlay::RendererKind> color_fill_kinds() {
+    std::vector<overlay::RendererKind> kinds;
+    std::set<std::string> seen;
+    for (const auto& row : overlay::LAYER_MODULES()) {
+        if (!seen.insert(row.cls).second) continue;
+        kinds.push_back({row.cls, std::string("animations.general.") + row.unit, &overlay::make_kind<ColorFillRenderer>});
+    }
+    return kinds;
+}
+
+}  // namespace osbn::test

@@ -1,0 +1,89 @@
+#pragma once
+// Test doubles for the overlay: renderers that fill their display box with one colour, and
+// renderers that record the calls they receive. Tests only; the program never builds them.
+#include <QOpenGLContext>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "animations/general/gl_util.h"
+#include "animations/general/layer_renderer.h"
+#include "overlay/canvas.h"
+#include "overlay/layer_table.h"
+
+namespace osbn::test {
+
+using anim::json;
+
+// Records every interface call as "<layer>.<call>[:arg]".
+class RecordingRenderer : public anim::LayerRenderer {
+public:
+    explicit RecordingRenderer(const anim::RendererArgs& a, std::vector<std::string>* log = nullptr)
+        : LayerRenderer(a), calls(log ? log : &own_) {}
+    const char* class_name() const override { return "RecordingRenderer"; }
+    void initialize_gl() override { rec("initialize_gl"); }
+    void draw(double) override { rec("draw"); }
+    void pre_draw(double) override { rec("pre_draw"); }
+    void draw_named(const std::string& k, double) override { rec("draw_named:" + k); }
+    void set_draw_pass(const std::string& p) override { rec("set_draw_pass:" + p); }
+    void set_registry(const anim::LayerRegistry* r) override {
+        registry = r;
+        rec("set_registry");
+    }
+    void set_head_renderer(LayerRenderer* h) override { link("head", h); }
+    void set_cape_renderer(LayerRenderer* c) override { link("cape", c); }
+    void set_axe_renderer(LayerRenderer* a) override { link("axe", a); }
+    void set_arm_renderer(LayerRenderer* a, const std::string& key) override { arms[key] = a; }
+    void set_hand_renderer(LayerRenderer* h) override { link("hand", h); }
+    void set_breathing_renderer(LayerRenderer* b) override { link("breathing", b); }
+    void set_parent_abdomen(LayerRenderer* p) override { link("parent_abdomen", p); }
+    void set_parent_antenna(LayerRenderer* p) override { link("parent_antenna", p); }
+    void set_clone_source(LayerRenderer* s) override { link("clone_source", s); }
+    anim::LiveTablePtr live_table(anim::LiveTableKind k) const override {
+        return k == anim::LiveTableKind::Live ? live : effect_live;
+    }
+    bool set_live_table(anim::LiveTableKind k, anim::LiveTablePtr t) override {
+        (k == anim::LiveTableKind::Live ? live : effect_live) = std::move(t);
+        return true;
+    }
+
+    std::map<std::string, LayerRenderer*> links;
+    std::map<std::string, LayerRenderer*> arms;
+    std::map<std::string, int> link_calls;
+    const anim::LayerRegistry* registry = nullptr;
+    anim::LiveTablePtr live = std::make_shared<anim::AnimMap>();
+    anim::LiveTablePtr effect_live = std::make_shared<anim::AnimMap>();
+    std::vector<std::string>* calls;
+
+private:
+    void rec(const std::string& c) { calls->push_back(layer_name() + "." + c); }
+    void link(const std::string& k, LayerRenderer* r) {
+        links[k] = r;
+        link_calls[k]++;
+    }
+    std::vector<std::string> own_;
+};
+
+// Fills its display box with a colour given in the effect's params (r, g, b, a in 0..1).
+// The box: centred horizontally at WIN_WIDTH / 2 + offset_x, its bottom edge offset_y above the
+// canvas bottom, width x height canvas pixels.
+class ColorFillRenderer : public anim::LayerRenderer {
+public:
+    using LayerRenderer::LayerRenderer;
+    const char* class_name() const override { return "ColorFillRenderer"; }
+    void initialize_gl() override;
+    void draw(double t) override;
+    bool release_gl() override;
+    float rgba[4] = {1, 0, 0, 1};
+    int draws = 0;
+    bool throw_in_draw = false;
+
+private:
+    GLuint prog_ = 0, vao_ = 0, vbo_ = 0;
+};
+
+// Kinds for the layer table: every class named in it builds a ColorFillRenderer.
+std::vector<overlay::RendererKind> color_fill_kinds();
+
+}  // namespace osbn::test
