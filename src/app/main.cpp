@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "assets/core_path.h"
 #include "audio/audio_worker.h"
+#include "character/settings_store.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     osbn::log("[Overlay] Starting.");
+
+    // A usable settings file for the active character before anything reads it.
+    osbn::character::_ensure_default_settings();
 
     // The overlay host: canvas from the character's definition, built hidden, shown transparent,
     // then the first live configuration and the boot fade-in.

@@ -8,6 +8,7 @@
 #include "character/load_pass.h"
 #include "character/pyvalue.h"
 #include "character/settings_store.h"
+#include "character/variant_swap.h"
 
 namespace osbn::character {
 namespace {
@@ -75,6 +76,20 @@ void StagedSettings::update_memory_value(const std::string& key, const json& new
         set_preview();
         load_hunter_json(*host_);
     }
+}
+
+void StagedSettings::stage_variant(const std::string& slot, const std::string& vid) {
+    json& staged = *user_settings;
+    if (!staged.contains("variants") || !staged["variants"].is_object()) staged["variants"] = json::object();
+    staged["variants"][slot] = vid;
+    if (!host_) return;
+    set_preview();
+    bool swapped = false;
+    try {
+        swapped = swap_variant(*host_, slot, vid);
+    } catch (const std::exception&) {
+    }
+    if (!swapped) load_hunter_json(*host_);
 }
 
 void StagedSettings::_check_changes() {

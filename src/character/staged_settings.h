@@ -60,6 +60,10 @@ public:
     void set_preview();
     void clear_preview();
 
+    // An ARMORY variant click: stages the choice, shows it live, and swaps the textures in
+    // place when it can; otherwise (or when the swap fails) runs a full load pass.
+    void stage_variant(const std::string& slot, const std::string& vid);
+
     void _export_look();
     void _import_look();
     void _warn_look(const std::string& msg);

@@ -3,6 +3,9 @@
 
 #include "character/load_pass.h"
 #include "character/pyvalue.h"
+#include "app/paths.h"
+#include "assets/core_path.h"
+#include "character/staged_settings.h"
 #include "character/variant_swap.h"
 #include "fake_host.h"
 
@@ -112,4 +115,39 @@ TEST_F(Swap, LeavingAVariantWithSwitchesDeclines) {
     full("lit");
     EXPECT_TRUE((*host.state.hunter_cfg)["effects"]["glow"]["enabled"].get<bool>());
     EXPECT_FALSE(swap_variant(host, "cape", "blue"));
+}
+
+namespace {
+struct NullView : StagedSettingsView {
+    bool has_apply_btn() override { return false; }
+    void set_apply_enabled(bool) override {}
+    void commit_focused_value() override {}
+    bool show_slider_value(const std::string&, double) override { return false; }
+    std::pair<double, double> vram_mb() override { return {0, -1}; }
+    bool snapping_enabled() override { return false; }
+    void reattach_later(int) override {}
+    std::string ask_save_path(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string ask_open_path(const std::string&, const std::string&) override { return {}; }
+    void warn(const std::string&, const std::string&) override {}
+    void flash_looks_btn(const std::string&) override {}
+};
+}  // namespace
+
+TEST_F(Swap, VariantClickSwapsOrFallsBackToAFullPass) {
+    osbn::paths::set_active_char("dunmarch");
+    osbn::test::write_text(QString::fromStdString(osbn::paths::user_json_path()), json{{"variants", {{"cape", "red"}}}}.dump());
+    osbn::test::write_text(QString::fromStdString(osbn::core_json_path()), core().dump(2));
+    load_hunter_json(host);
+    NullView view;
+    StagedSettings staged("dunmarch", &host, &view);
+    staged.build(json{{"variants", {{"cape", "red"}}}}, json::object());
+    host.calls.clear();
+    staged.stage_variant("cape", "blue");  // textures only: swapped in place, no pass
+    EXPECT_EQ(host.count("apply"), 0);
+    EXPECT_EQ((*host.state.hunter_cfg)["effects"]["cape"]["texture"], "blue.png");
+    EXPECT_EQ(host.state.preview_user_settings->data, staged.user_settings);
+    host.state.player_level = 5;
+    staged.stage_variant("cape", "lit");  // switches: the full pass reads the choice from the preview
+    EXPECT_EQ(host.count("apply"), 1);
+    EXPECT_TRUE((*host.state.hunter_cfg)["effects"]["glow"]["enabled"].get<bool>());
 }
