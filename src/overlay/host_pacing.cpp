@@ -33,6 +33,7 @@ void OverlayHost::_frame_tick() {
     pacer->efficient_paused = desk->_efficient_paused;
     pacer->display_is_off = desk->_display_is_off;
     pacer->tick();
+    desk->_display_is_off = pacer->display_is_off;  // a detected wake clears it
     _sync_scale_from_pacer();
 }
 
@@ -63,6 +64,10 @@ FramePacer::Hooks OverlayHost::_pacer_hooks() {
         h->_sync_scale_from_pacer();
         h->_apply_current_scale(true);
     };
+    k.reload_worker = [h](const std::string& reason) {
+        if (h->desk->hooks.reload_worker) h->desk->hooks.reload_worker(reason);
+    };
+    k.reload_audible_worker = [h](const std::string& reason) { h->desk->_reload_audible_audio_worker(reason); };
     k.repaint = [h] { h->update(); };
     // The host's own precise timer carries the frames; a paused overlay is not re-armed.
     k.rearm = [h](int ms) {
