@@ -1,31 +1,108 @@
+// Process entry and the start-up sequence.
+//
+// main() is a plain list of steps in their binding order. A step whose subsystem is not built
+// yet is simply absent; each area adds its own step as a small function here, in its place.
 #include <QApplication>
 
+#include <memory>
+
+#include "app/active_character.h"
+#include "app/app_settings.h"
+#include "app/crash.h"
+#include "app/environment.h"
+#include "app/form_cache.h"
+#include "app/hotkeys.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "assets/core_path.h"
 #include "audio/audio_worker.h"
 #include "character/settings_store.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+// Console filter (the log module's stdout wrapper and ring) and the crash hooks.
+void install_console_and_crash_hooks() {
+    osbn::install_qt_message_handler();
+    osbn::install_crash_hooks();
+}
+
+// The process-wide globals, fixed before any window exists: user-data folder (and the app-wide
+// settings store pointed at it before anything reads it), active character, boot form.
+void resolve_process_globals() {
+    const std::string user_data = osbn::paths::user_data_dir();
+    osbn::app_settings::set_user_data_dir(user_data);
+    osbn::paths::set_active_char(osbn::get_last_active_char());
+    const std::string char_id = osbn::paths::active_char();
+    osbn::paths::set_active_form(
+        osbn::resolve_boot_form(osbn::forced_form_env(), char_id, osbn::load_form_cache()));
+}
+
+// Device pixels are canvas pixels: Qt's high-DPI scaling stays off for the whole process.
+void disable_high_dpi_scaling() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+
+// The hotkey timer: F10 first, then the developer keys, then per-tick callbacks that the overlay
+// host adds (spell-fragment auto-trigger, wander tick).
+std::unique_ptr<osbn::HotkeyTimer> start_hotkey_timer() {
+    auto hotkeys = std::make_unique<osbn::HotkeyTimer>();
+    hotkeys->add_dev_key_pollers(osbn::dev_capture_keys(), osbn::DevKeyActions{});
+    hotkeys->start();
+    return hotkeys;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // 1. "--audio-worker": this process is the audio worker, before anything below is set up.
     osbn::audio_worker::run_if_requested(argc, argv);  // the audio worker never gets past here
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    osbn::install_qt_message_handler();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    osbn::log("[Overlay] Starting.");
 
-    // A usable settings file for the active character before anything reads it.
+    const osbn::CommandLine cli = osbn::parse_command_line(argc, argv);
+
+    // 2. Console filter, log ring, crash hooks.
+    install_console_and_crash_hooks();
+    resolve_process_globals();
+
+    // 3. High-DPI handling.
+    disable_high_dpi_scaling();
+
+    // 4. One instance per user.
+    osbn::platform::SingleInstance instance;
+    if (!instance.acquire()) {
+        osbn::log("[Overlay] Already running. Exiting.");
+        return 0;
+    }
+
+    // 5. The Qt application.
+    osbn::CrashGuardedApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    instance.listen();
+
+    // 6. Launcher (unless cli.autostart), 7. boot check-in: added by their areas.
+    (void)cli;
+
+    // 8. A usable settings file for the active character before anything reads it.
     osbn::character::_ensure_default_settings();
 
-    // The overlay host: canvas from the character's definition, built hidden, shown transparent,
-    // then the first live configuration and the boot fade-in.
+    // 9. The overlay host: canvas from the character's definition, built hidden, shown
+    // transparent. (Tray: added by its area.) 10. Power notifications: added by their area.
     osbn::overlay::load_canvas_from_core(osbn::core_json_path());
     osbn::overlay::OverlayHost host{osbn::overlay::PlayerInit{}};
     host.setWindowOpacity(0.0);
     host.show();
+
+    // 11. Hotkey timer (the summon timer follows it once its area exists).
+    const std::unique_ptr<osbn::HotkeyTimer> hotkeys = start_hotkey_timer();
+    QObject::connect(hotkeys.get(), &osbn::HotkeyTimer::f10_pressed, &host, &osbn::overlay::OverlayHost::request_toggle);
+
+    // 12. The first live configuration and the boot fade-in.
     host._initial_boot = false;
     host.load_hunter_json();
     host._do_boot_fadein();
+
+    // 13.-15. Start-up-mode hook, update check, welcome card: added by their areas.
+
+    // 16. Event loop.
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <mutex>
@@ -15,16 +17,24 @@ std::string g_active_char = DEFAULT_CHAR;
 std::string g_active_form;
 }  // namespace
 
+std::string resolve_user_data_dir() { return platform::user_data_parent() + "/Ostrebane"; }
+
 std::string user_data_dir() {
     static const std::string dir = [] {
-        const QString d = QString::fromStdString(platform::user_data_parent()) + "/Ostrebane";
+        const QString d = QString::fromStdString(resolve_user_data_dir());
+        if (!QFileInfo::exists(d) && QDir().mkpath(d))
+            QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(d + "/json");
         return d.toStdString();
     }();
     return dir;
 }
 
-std::string exe_dir() { return QCoreApplication::applicationDirPath().toStdString(); }
+std::string exe_dir() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString();
+    // Before the Qt application exists (start-up computes paths early).
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath().toStdString();
+}
 std::string temp_dir() {
     if (const QByteArray env = qgetenv("OSBN_ASSET_ROOT"); !env.isEmpty()) return env.toStdString();
     return exe_dir();
@@ -36,7 +46,7 @@ bool is_known_char(const std::string& id) {
 }
 
 bool is_valid_form(const std::string& form) {
-    static const QRegularExpression re(QStringLiteral("^(egg|form_[0-9]+)$"));
+    static const QRegularExpression re(QStringLiteral("\\A(?:egg|form_[0-9]+)\\z"));
     return re.match(QString::fromStdString(form)).hasMatch();
 }
 
@@ -68,6 +78,7 @@ std::string form_cache_path() { return user_data_dir() + "/json/form_cache.json"
 std::string overlay_state_path() { return user_data_dir() + "/overlay_state.json"; }
 std::string positions_json_path() { return user_data_dir() + "/json/positions.json"; }
 std::string app_settings_path() { return user_data_dir() + "/json/app_settings.json"; }
+std::string renders_dir() { return user_data_dir() + "/renders"; }
 
 std::string form_asset_dir(const std::string& char_dir, const std::string& form) {
     if (form.rfind("form_", 0) == 0) return char_dir + "/" + form;

@@ -10,8 +10,12 @@ namespace osbn::paths {
 
 inline constexpr const char* DEFAULT_CHAR = "dunmarch";
 
-// Per-user folder for all mutable state ("<APPDATA>/Ostrebane", created with its "json" subfolder).
+// Per-user folder for all mutable state, fixed for the process on first use: "<APPDATA>/Ostrebane"
+// when APPDATA is set, else "<XDG_DATA_HOME or ~/.local/share>/Ostrebane". Created (mode 0700)
+// with its "json" subfolder when missing. Also in a development run: never the program folder.
 std::string user_data_dir();
+// The same rule evaluated now, without creating anything (tests).
+std::string resolve_user_data_dir();
 // Folder of the program's executable.
 std::string exe_dir();
 // Folder of the program's own files: the parent of the plain "animations" asset tree and the
@@ -40,6 +44,7 @@ std::string form_cache_path();  // user_data_dir()/json/form_cache.json
 std::string overlay_state_path();   // user_data_dir()/overlay_state.json
 std::string positions_json_path();  // user_data_dir()/json/positions.json
 std::string app_settings_path();    // user_data_dir()/json/app_settings.json
+std::string renders_dir();          // user_data_dir()/renders (captures)
 
 // char_dir joined with form when form begins with "form_"; char_dir otherwise.
 std::string form_asset_dir(const std::string& char_dir, const std::string& form);

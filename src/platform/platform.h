@@ -1,11 +1,25 @@
 #pragma once
-// Services the program needs from the operating system, behind one small interface so the
-// rest of the code never calls a window system or OS API directly.
+// Folders the program needs from the operating system: where per-user data lives and a private
+// scratch folder for files the program extracts at run time.
+//
+// Other services live in their own headers beside this one (single_instance.h, keys.h,
+// machine_identity.h, ...), so each stays small.
 #include <string>
 
 namespace osbn::platform {
 
-// Folder for the user's mutable data (parent of the program's own "Ostrebane" folder).
+// Folder for the user's mutable data (parent of the program's own "Ostrebane" folder):
+// $APPDATA when set (tests point it at a temporary folder), else $XDG_DATA_HOME, else
+// ~/.local/share.
 std::string user_data_parent();
+
+// A folder only this user can read (mode 0700), created once per process under the system's
+// temporary folder with a random name and removed when the process ends. For extracted files
+// (sounds, narration) that must never sit under a predictable name in a shared folder.
+// Returns "" when it cannot be created.
+std::string private_temp_dir();
+
+// The numeric id of the user running the program (used to make per-user names).
+unsigned long user_id();
 
 }  // namespace osbn::platform

@@ -1,9 +1,12 @@
 #include "platform/platform.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
 
 namespace osbn::platform {
 
@@ -12,5 +15,22 @@ std::string user_data_parent() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
     return QDir::homePath().toStdString() + "/.local/share";
 }
+
+std::string private_temp_dir() {
+    // QTemporaryDir uses mkdtemp: a random name, mode 0700, and removal does not follow links.
+    static std::mutex mutex;
+    static std::unique_ptr<QTemporaryDir> dir;
+    std::lock_guard lock(mutex);
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ostrebane-%1-XXXXXX").arg(user_id()));
+        if (!dir->isValid()) {
+            dir.reset();
+            return {};
+        }
+    }
+    return dir->path().toStdString();
+}
+
+unsigned long user_id() { return static_cast<unsigned long>(::getuid()); }
 
 }  // namespace osbn::platform

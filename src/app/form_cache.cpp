@@ -1,0 +1,51 @@
+#include "app/form_cache.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+#include "app/json_io.h"
+#include "app/log.h"
+#include "app/paths.h"
+
+namespace osbn {
+
+void load_form_cache(FormCache& cache, const std::string& path_in) {
+    const std::string path = path_in.empty() ? paths::form_cache_path() : path_in;
+    if (!QFile::exists(QString::fromStdString(path))) return;
+    try {
+        const json doc = read_json_file(path);
+        if (!doc.is_object()) throw std::runtime_error("top level is not an object");
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            if (it->is_null()) continue;
+            const std::string form = it->is_string() ? it->get<std::string>() : it->dump();
+            if (!paths::is_valid_form(form)) {
+                log("[FormCache] Ignoring invalid form for " + it.key() + ": " + form);
+                continue;
+            }
+            cache[it.key()] = form;
+        }
+    } catch (const std::exception& e) {
+        log(std::string("[FormCache] Load failed (non-fatal): ") + e.what());
+    }
+}
+
+FormCache load_form_cache(const std::string& path) {
+    FormCache cache;
+    load_form_cache(cache, path);
+    return cache;
+}
+
+bool save_form_cache(const FormCache& cache, const std::string& path_in) {
+    const std::string path = path_in.empty() ? paths::form_cache_path() : path_in;
+    json doc = json::object();
+    for (const auto& [id, form] : cache) doc[id] = form;
+    std::string error;
+    if (!write_json_atomic(path, doc, 2, false, &error)) {
+        log("[FormCache] Save failed (non-fatal): " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace osbn

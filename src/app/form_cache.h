@@ -1,0 +1,22 @@
+#pragma once
+// json/form_cache.json: the last known form of each character (character id → form id), so a
+// character starts in its form before the game server has answered.
+#include <map>
+#include <string>
+
+namespace osbn {
+
+using FormCache = std::map<std::string, std::string>;
+
+// Merges the file's entries into `cache`: every entry whose form is a valid form id ("egg" or
+// "form_<digits>"); null forms are skipped silently, other values are skipped with a log line.
+// A missing file changes nothing; any other failure logs "[FormCache] Load failed (non-fatal): "
+// and leaves what was merged so far.
+void load_form_cache(FormCache& cache, const std::string& path = {});
+FormCache load_form_cache(const std::string& path = {});
+
+// Writes the whole cache as a JSON object (indent 2, atomically), creating the folder.
+// A failure logs "[FormCache] Save failed (non-fatal): " and returns false.
+bool save_form_cache(const FormCache& cache, const std::string& path = {});
+
+}  // namespace osbn
