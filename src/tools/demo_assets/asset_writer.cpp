@@ -29,20 +29,28 @@ AssetWriter::AssetWriter(std::string root) : root_(std::move(root)) {
 void AssetWriter::bytes(const std::string& rel, const QByteArray& data) {
     if (rel.empty() || rel.front() == '/' || rel.find("..") != std::string::npos)
         throw std::invalid_argument("bad asset path: " + rel);
-    if (!files_.insert(rel).second) throw std::logic_error("asset written twice: " + rel);
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!files_.insert(rel).second) throw std::logic_error("asset written twice: " + rel);
+    }
     const std::string path = root_ + "/" + rel;
     QFile existing(QString::fromStdString(path));
     if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() && existing.readAll() == data) {
+        std::lock_guard<std::mutex> g(lock_);
         ++report_.unchanged;
         return;
     }
     existing.close();
     std::string error;
-    if (!osbn::write_file_atomic(path, std::string_view(data.constData(), size_t(data.size())), &error)) {
-        report_.errors.push_back(rel + ": " + error);
-        return;
-    }
-    ++report_.written;
+    const bool ok = osbn::write_file_atomic(path, std::string_view(data.constData(), size_t(data.size())), &error);
+    std::lock_guard<std::mutex> g(lock_);
+    if (!ok) report_.errors.push_back(rel + ": " + error);
+    else ++report_.written;
+}
+
+bool AssetWriter::has(const std::string& rel) const {
+    std::lock_guard<std::mutex> g(lock_);
+    return files_.count(rel) != 0;
 }
 
 void AssetWriter::png(const std::string& rel, const QImage& image) { bytes(rel, png_bytes(image)); }
@@ -54,6 +62,7 @@ void AssetWriter::json(const std::string& rel, const osbn::json& value) {
 }
 
 void AssetWriter::prune() {
+    std::lock_guard<std::mutex> g(lock_);
     const QString root = QString::fromStdString(root_);
     if (QFileInfo(root).fileName() != QLatin1String("animations")) {
         report_.errors.push_back("prune refused: output folder is not named 'animations': " + root_);
@@ -79,6 +88,7 @@ void AssetWriter::prune() {
 }
 
 Report AssetWriter::finish() {
+    std::lock_guard<std::mutex> g(lock_);
     report_.files.assign(files_.begin(), files_.end());
     return report_;
 }

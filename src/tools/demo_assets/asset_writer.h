@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 namespace osbn::demo {
 
+// Safe to use from several threads at once.
 class AssetWriter {
 public:
     explicit AssetWriter(std::string root);
@@ -21,7 +23,7 @@ public:
     void png(const std::string& rel, const QImage& image);
     void json(const std::string& rel, const osbn::json& value);
 
-    bool has(const std::string& rel) const { return files_.count(rel) != 0; }
+    bool has(const std::string& rel) const;
     const std::string& root() const { return root_; }
 
     // Removes files below the root that were not written by this run (see generate()).
@@ -30,6 +32,7 @@ public:
 
 private:
     std::string root_;
+    mutable std::mutex lock_;
     std::set<std::string> files_;
     Report report_;
 };

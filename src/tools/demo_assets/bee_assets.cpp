@@ -366,11 +366,12 @@ void write_hatched(AssetWriter& w, const CharacterSpec& c, const std::string& fo
 
 }  // namespace
 
-void write_bee(AssetWriter& w, const CharacterSpec& c) {
-    write_egg(w, c);
-    for (const std::string& form : c.forms)
-        if (form != "egg") write_hatched(w, c, form);
+void write_bee_form(AssetWriter& w, const CharacterSpec& c, const std::string& form) {
+    if (form == "egg") write_egg(w, c);
+    else write_hatched(w, c, form);
+}
 
+void write_bee_shared(AssetWriter& w, const CharacterSpec& c) {
     // One settings seed for every form (the file is shared by the forms).
     osbn::json seed;
     seed["loadout"] = {{"charm", "charm_ribbon"}, {"cosy", "cosy_blanket"}, {"lure", "lure_bloom"}, {"crown", "crown_leaf"},

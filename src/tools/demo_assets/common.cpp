@@ -1,7 +1,13 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "tools/demo_assets/art_util.h"
 #include "tools/demo_assets/families.h"
@@ -157,13 +163,37 @@ Report generate(const std::string& out_dir, bool prune) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::logic_error("the demo asset generator needs a QGuiApplication (fonts)");
     AssetWriter w(QDir::cleanPath(QString::fromStdString(out_dir)).toStdString());
-    write_interface(w);
-    write_gear_sounds(w);
+    // Independent pieces of the tree, painted in parallel; each file's bytes depend on nothing
+    // but its own piece, so the order of completion does not matter.
+    std::vector<std::function<void()>> tasks = {[&] { write_interface(w); }, [&] { write_gear_sounds(w); }};
     for (const CharacterSpec& c : characters()) {
-        write_character_sounds(w, c);
-        if (c.beast) write_bee(w, c);
-        else write_hero(w, c);
+        tasks.push_back([&] { write_character_sounds(w, c); });
+        if (!c.beast) {
+            tasks.push_back([&] { write_hero(w, c); });
+            continue;
+        }
+        for (const std::string& form : c.forms) tasks.push_back([&] { write_bee_form(w, c, form); });
+        tasks.push_back([&] { write_bee_shared(w, c); });
     }
+    std::atomic<size_t> next{0};
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+    const auto worker = [&] {
+        for (size_t i; (i = next++) < tasks.size();) {
+            try {
+                tasks[i]();
+            } catch (...) {
+                std::lock_guard<std::mutex> g(failure_lock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < n; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
     if (prune) w.prune();
     return w.finish();
 }

@@ -43,7 +43,9 @@ void write_interface(AssetWriter& w);
 void write_gear_sounds(AssetWriter& w);
 void write_character_sounds(AssetWriter& w, const CharacterSpec& c);
 void write_hero(AssetWriter& w, const CharacterSpec& c);
-void write_bee(AssetWriter& w, const CharacterSpec& c);
+// The bee's folders: one form at a time ("egg", "form_1", ...), then what the forms share.
+void write_bee_form(AssetWriter& w, const CharacterSpec& c, const std::string& form);
+void write_bee_shared(AssetWriter& w, const CharacterSpec& c);
 
 // 16-bit mono PCM WAV bytes of `samples` (-1..1) at `rate` Hz.
 QByteArray wav_bytes(const std::vector<double>& samples, int rate);

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 #include <QtEndian>
 
 #include <cmath>
@@ -27,13 +28,15 @@ QImage logo() {
     font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     QPainterPath text;
     text.addText(0, 0, font, QStringLiteral("OSTREBANE"));
+    // Fit the lettering into 276 x 54 px whatever the font's metrics.
     const QRectF r = text.boundingRect();
-    text.translate(150 - r.center().x(), 62 - r.center().y());
+    const double k = std::min(276.0 / r.width(), 54.0 / r.height());
+    text = QTransform().translate(150, 60).scale(k, k).translate(-r.center().x(), -r.center().y()).map(text);
     QLinearGradient g(0, 30, 0, 90);
     g.setColorAt(0, GOLD.lighter(140));
     g.setColorAt(0.5, GOLD);
     g.setColorAt(1, GOLD_DARK);
-    p.setPen(QPen(INK, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(INK, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(g);
     p.drawPath(text);
     // A star above and a rule below.

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <cmath>
 
@@ -23,8 +24,9 @@ QImage text_badge(const QString& text, const QColor& fill, const QColor& edge, i
     QPainterPath path;
     path.addText(0, 0, font, text);
     const QRectF r = path.boundingRect();
-    path.translate(w / 2.0 - r.center().x(), h / 2.0 - r.center().y());
-    p.setPen(QPen(edge, std::max(3.0, px / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double k = std::min(1.0, std::min((w - 16.0) / r.width(), (h - 16.0) / r.height()));
+    path = QTransform().translate(w / 2.0, h / 2.0).scale(k, k).translate(-r.center().x(), -r.center().y()).map(path);
+    p.setPen(QPen(edge, std::max(2.5, px / 16.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QLinearGradient g(0, 0, 0, h);
     g.setColorAt(0, fill.lighter(140));
     g.setColorAt(1, fill);
