@@ -16,8 +16,10 @@
 #include "app/paths.h"
 #include "assets/core_path.h"
 #include "audio/audio_worker.h"
+#include "audio/sound_effects.h"
 #include "character/settings_store.h"
 #include "overlay/canvas.h"
+#include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
 #include "platform/single_instance.h"
 
@@ -43,13 +45,34 @@ void resolve_process_globals() {
 // Device pixels are canvas pixels: Qt's high-DPI scaling stays off for the whole process.
 void disable_high_dpi_scaling() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
+// The developer keys whose actions exist; the others stay unpolled until their areas add them.
+osbn::DevKeyActions dev_key_actions() {
+    osbn::DevKeyActions keys;
+    keys.f8 = [] { osbn::SoundManager::reload_worker("F8-hotkey"); };
+    return keys;
+}
+
 // The hotkey timer: F10 first, then the developer keys, then per-tick callbacks that the overlay
 // host adds (spell-fragment auto-trigger, wander tick).
 std::unique_ptr<osbn::HotkeyTimer> start_hotkey_timer() {
     auto hotkeys = std::make_unique<osbn::HotkeyTimer>();
-    hotkeys->add_dev_key_pollers(osbn::dev_capture_keys(), osbn::DevKeyActions{});
+    hotkeys->add_dev_key_pollers(osbn::dev_capture_keys(), dev_key_actions());
     hotkeys->start();
     return hotkeys;
+}
+
+// Runs when the boot fade-in ends: the overlay always starts click-through, never in move mode.
+// Errors are not caught here: they go to the uncaught-error handler.
+void install_startup_mode_hook(osbn::overlay::OverlayHost& host) {
+    host._apply_startup_mode = [&host] {
+        const bool wallpaper = host.desk && host.desk->wallpaper_mode.value_or(false);
+        osbn::log(std::string("[Overlay] Startup: ") + (wallpaper ? "wallpaper / click-through" : "click-through (not F10)") +
+                  " mode");
+        if (!host.click_through_mode()) {
+            osbn::log("[Overlay] Startup: was in F10 unexpectedly — switching to click-through");
+            host.toggle_mode();
+        }
+    };
 }
 
 }  // namespace
@@ -78,6 +101,7 @@ int main(int argc, char** argv) {
     osbn::CrashGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     instance.listen();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { osbn::SoundManager::shutdown_worker(); });
 
     // 6. Launcher (unless cli.autostart), 7. boot check-in: added by their areas.
     (void)cli;
@@ -91,6 +115,9 @@ int main(int argc, char** argv) {
     osbn::overlay::OverlayHost host{osbn::overlay::PlayerInit{}};
     host.setWindowOpacity(0.0);
     host.show();
+    // 13. (stored early) The start-up-mode hook is in place before anything can spin a nested
+    // event loop and end the boot ramp.
+    install_startup_mode_hook(host);
 
     // 11. Hotkey timer (the summon timer follows it once its area exists).
     const std::unique_ptr<osbn::HotkeyTimer> hotkeys = start_hotkey_timer();
@@ -101,7 +128,7 @@ int main(int argc, char** argv) {
     host.load_hunter_json();
     host._do_boot_fadein();
 
-    // 13.-15. Start-up-mode hook, update check, welcome card: added by their areas.
+    // 14.-15. Update check, welcome card: added by their areas.
 
     // 16. Event loop.
     return app.exec();
