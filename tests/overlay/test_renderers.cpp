@@ -92,3 +92,20 @@ std::vector<overlay::RendererKind> color_fill_kinds() {
 }
 
 }  // namespace osbn::test
+
+namespace osbn::test {
+
+std::vector<overlay::RendererKind> recording_kinds() {
+    std::vector<overlay::RendererKind> kinds;
+    std::set<std::string> seen;
+    for (const auto& row : overlay::LAYER_MODULES()) {
+        if (!seen.insert(row.cls).second) continue;
+        kinds.push_back({row.cls, std::string("animations.general.") + row.unit,
+                         [](const anim::RendererArgs& a) -> anim::RendererPtr { return std::make_shared<RecordingRenderer>(a); }});
+    }
+    kinds.push_back({"TestSpellRenderer", "animations.spells.test_spell", &overlay::make_kind<TestSpellRenderer>});
+    kinds.push_back({"ZetaSpellRenderer", "animations.spells.test_spell", &overlay::make_kind<TestSpellRenderer>});
+    return kinds;
+}
+
+}  // namespace osbn::test

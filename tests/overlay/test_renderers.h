@@ -87,3 +87,34 @@ private:
 std::vector<overlay::RendererKind> color_fill_kinds();
 
 }  // namespace osbn::test
+
+namespace osbn::test {
+
+// A brain-state spell that finishes after `finish_after` drawn frames (counted from its start).
+class TestSpellRenderer : public anim::LayerRenderer {
+public:
+    using LayerRenderer::LayerRenderer;
+    const char* class_name() const override { return "TestSpellRenderer"; }
+    void initialize_gl() override { ++inits; }
+    void draw(double) override {}
+    bool draw_instance(double) override { return ++frames >= finish_after; }
+    bool release_gl() override {
+        ++releases;
+        return true;
+    }
+    void update_state(const json& cfg) override { last_cfg = cfg; }
+    void start(double duration) override {
+        ++starts;
+        last_duration = duration;
+        frames = 0;
+    }
+    int inits = 0, releases = 0, starts = 0, frames = 0, finish_after = 3;
+    double last_duration = 0;
+    json last_cfg;
+};
+
+// Kinds where every layer class records its calls, plus the test spell module
+// "animations.spells.test_spell" with two renderer classes.
+std::vector<overlay::RendererKind> recording_kinds();
+
+}  // namespace osbn::test
