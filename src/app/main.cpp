@@ -15,6 +15,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/core_path.h"
+#include "assets/pak_loader.h"
 #include "audio/audio_worker.h"
 #include "audio/sound_effects.h"
 #include "character/settings_store.h"
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     instance.listen();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { osbn::SoundManager::shutdown_worker(); });
+
+    // 5b. The asset packs are found and indexed once, here: this fixes pack or development
+    //     mode for the whole run.
+    osbn::pak::init();
 
     // 6. Launcher (unless cli.autostart), 7. boot check-in: added by their areas.
     (void)cli;
