@@ -47,6 +47,11 @@ const std::set<std::string> LAYERS = {
 
 // CTest runs every test in its own process; the tree is generated once per build of this test
 // program into a folder of the build, under a lock, and the processes share it.
+// A holder that died (or an old lock file whose process id was reused) is taken over after
+// STALE_MS; waiting gives up before the test's own timeout so a stuck lock fails with a message.
+constexpr int STALE_MS = 180000;
+constexpr int WAIT_MS = 240000;
+
 QString cache_dir() { return osbn::test::binary_dir() + "/test-cache/demo_assets"; }
 
 QString program_identity() {
@@ -59,8 +64,8 @@ protected:
     static void SetUpTestSuite() {
         QDir().mkpath(cache_dir());
         QLockFile lock(cache_dir() + "/.lock");
-        lock.setStaleLockTime(0);
-        ASSERT_TRUE(lock.lock());
+        lock.setStaleLockTime(STALE_MS);
+        ASSERT_TRUE(lock.tryLock(WAIT_MS)) << "the shared demo tree stayed locked";
         root_ = new std::string((cache_dir() + "/animations").toStdString());
         QFile stamp(cache_dir() + "/stamp");
         if (stamp.open(QIODevice::ReadOnly) && QString::fromUtf8(stamp.readAll()) == program_identity()) {
@@ -397,8 +402,8 @@ TEST_F(DemoAssets, InterfaceArtAndSounds) {
 
 TEST_F(DemoAssets, SecondRunChangesNothingAndPrunesStrays) {
     QLockFile lock(cache_dir() + "/.lock");
-    lock.setStaleLockTime(0);
-    ASSERT_TRUE(lock.lock());
+    lock.setStaleLockTime(STALE_MS);
+    ASSERT_TRUE(lock.tryLock(WAIT_MS)) << "the shared demo tree stayed locked";
     const QString stray = QString::fromStdString(*root_ + "/dunmarch/stale.png");
     QFile(stray).open(QIODevice::WriteOnly);
     const osbn::demo::Report again = osbn::demo::generate(*root_, true);

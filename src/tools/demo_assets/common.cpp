@@ -188,7 +188,8 @@ Report generate(const std::string& out_dir, bool prune) {
             }
         }
     };
-    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // A few threads are enough: the build runs beside compilers and tests.
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> pool;
     for (unsigned i = 1; i < n; ++i) pool.emplace_back(worker);
     worker();
