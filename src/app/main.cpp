@@ -20,6 +20,7 @@
 #include "audio/sound_effects.h"
 #include "character/settings_store.h"
 #include "overlay/canvas.h"
+#include "overlay/host_parts.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
 #include "platform/single_instance.h"
@@ -102,7 +103,9 @@ int main(int argc, char** argv) {
     osbn::CrashGuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     instance.listen();
+    // No audio worker outlives the program.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { osbn::SoundManager::shutdown_worker(); });
+    osbn::overlay::host_parts().shutdown_audio_worker = [] { osbn::SoundManager::shutdown_worker(); };
 
     // 5b. The asset packs are found and indexed once, here: this fixes pack or development
     //     mode for the whole run.
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     osbn::overlay::OverlayHost host{osbn::overlay::PlayerInit{}};
     host.setWindowOpacity(0.0);
     host.show();
+    host._setup_tray();
     // 13. (stored early) The start-up-mode hook is in place before anything can spin a nested
     // event loop and end the boot ramp.
     install_startup_mode_hook(host);

@@ -7,6 +7,7 @@
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
+#include "overlay/overlay_ui.h"
 
 namespace osbn::overlay {
 
@@ -25,21 +26,10 @@ bool OverlayHost::display_is_off() const { return desk->_display_is_off; }
 
 void OverlayHost::toggle_mode() {
     desk->_boot_fadein_done = _boot_fadein_done;
-    desk->toggle_mode();
+    ui->toggle_mode();
 }
 
-void OverlayHost::switch_tab(const std::string& name) {
-    desk->active_tab = QString::fromStdString(name);
-    try {
-        _update_canvas_size();
-        _update_border_frame();
-    } catch (const std::exception& e) {
-        osbn::log("[switch_tab] canvas resize failed: " + std::string(e.what()));
-    }
-    if (yellow_glass) yellow_glass->setVisible(name == "extra" && !click_through_mode());
-    if (orange_glass) orange_glass->setVisible(name == "codex" && !click_through_mode());
-    desk->_update_ui_text();
-}
+void OverlayHost::switch_tab(const std::string& name) { ui->switch_tab(QString::fromStdString(name)); }
 
 void OverlayHost::_update_border_frame() {
     desk->win_width = WIN_WIDTH();
@@ -48,7 +38,22 @@ void OverlayHost::_update_border_frame() {
     desk->_update_border_frame();
 }
 
-void OverlayHost::_update_hero_stats() {}
+void OverlayHost::_update_hero_stats() { ui->_update_hero_stats(); }
+
+void OverlayHost::_setup_tray() { ui->_setup_tray(); }
+
+StatsPlayerState OverlayHost::_stats_player_state() const {
+    StatsPlayerState s;
+    s.active_char_id = active_char_id;
+    s.level = player_level;
+    s.bond = static_cast<long long>(player_bond);
+    if (player_form.is_string()) s.form = player_form.get<std::string>();
+    s.temperature = player_temperature;
+    s.heating = player_heating;
+    if (player_egg_phase.is_number()) s.egg_phase = player_egg_phase.get<long long>();
+    s.resource = player_resource;
+    return s;
+}
 
 void OverlayHost::_reattach_config_window(bool animate) { desk->_reattach_config_window(animate); }
 void OverlayHost::_reattach_drawer_window(bool animate) { desk->_reattach_drawer_window(animate); }

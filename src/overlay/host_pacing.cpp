@@ -5,6 +5,8 @@
 
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
+#include "audio/overlay_sound.h"
+#include "audio/sound_effects.h"
 #include "overlay/overlay_host.h"
 
 namespace osbn::overlay {
@@ -69,6 +71,14 @@ FramePacer::Hooks OverlayHost::_pacer_hooks() {
     };
     k.reload_audible_worker = [h](const std::string& reason) { h->desk->_reload_audible_audio_worker(reason); };
     k.repaint = [h] { h->update(); };
+    // Voice lines and the nomvek loop rest while the display is off (its audio was stopped).
+    k.gaze_play_tick = [h](double cx, double cy) {
+        if (!h->display_is_off()) h->sound->_gaze_play_tick(cx, cy);
+    };
+    k.update_background = [h] {
+        if (!h->display_is_off()) h->sound->_update_nomvek_background();
+    };
+    k.reload_worker = [](const std::string& reason) { osbn::SoundManager::reload_worker(reason); };
     // The host's own precise timer carries the frames; a paused overlay is not re-armed.
     k.rearm = [h](int ms) {
         if (h->timer && !h->desk->_efficient_paused) h->timer->start(ms);

@@ -17,9 +17,12 @@
 #include "app/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
+#include "audio/overlay_sound.h"
+#include "audio/sound_effects.h"
 #include "overlay/canvas.h"
 #include "overlay/layer_table.h"
 #include "overlay/overlay_desk.h"
+#include "overlay/overlay_ui.h"
 #include "overlay/shell_services.h"
 
 static void osbn_init_overlay_resources() { Q_INIT_RESOURCE(overlay); }
@@ -283,7 +286,22 @@ void OverlayHost::_finish_construction() {
 }
 
 void OverlayHost::_install_desk_hooks() {
+    // The chrome's behaviour and the overlay's sounds; the host's own hooks below take precedence.
+    ui = std::make_unique<OverlayUI>(*desk);
+    ui->player_state = [this] { return _stats_player_state(); };
+    ui->hunter_cfg = [this]() -> const json& {
+        static const json empty = json::object();
+        return hunter_cfg ? *hunter_cfg : empty;
+    };
+    ui->force_close = [this] { force_close(); };
+    ui->update_canvas_size = [this] { _update_canvas_size(); };
+    ui->update_border_frame = [this] { _update_border_frame(); };
+    _sound_host = _make_sound_host(*this);
+    sound = std::make_unique<osbn::OverlaySound>(*_sound_host);
+
     DeskHooks& k = desk->hooks;
+    k.stop_all_audio = [] { osbn::SoundManager::stop_all_audio(); };
+    k.reload_worker = [](const std::string& reason) { osbn::SoundManager::reload_worker(reason); };
     k.toggle_mode = [this] { toggle_mode(); };
     k.switch_tab = [this](const QString& name) { switch_tab(name.toStdString()); };
     k.force_close = [this] { force_close(); };

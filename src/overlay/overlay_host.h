@@ -48,6 +48,8 @@ class QTimer;
 
 namespace osbn {
 class DataReaderThread;
+class OverlaySound;
+class OverlaySoundHost;
 class DebouncedSettingsWriter;
 }  // namespace osbn
 
@@ -80,6 +82,11 @@ struct SpellInstance {
 };
 
 class OverlayDesk;
+class OverlayUI;
+class OverlayHost;
+struct StatsPlayerState;
+// The sounds' view of the host (host_sound_cues.cpp).
+std::unique_ptr<osbn::OverlaySoundHost> _make_sound_host(OverlayHost& host);
 
 class OverlayHost : public QOpenGLWidget, public character::LoadHost {
     Q_OBJECT
@@ -176,6 +183,9 @@ public:
 
     // ---- parts the host owns ----
     OverlayDesk* desk = nullptr;          // window modes, placement, docking, chrome widgets
+    std::unique_ptr<OverlayUI> ui;        // mode switch, tabs, chrome visibility, stats panel, tray
+    std::unique_ptr<osbn::OverlaySoundHost> _sound_host;
+    std::unique_ptr<osbn::OverlaySound> sound;  // character sounds, per-frame cues, voice lines
     std::unique_ptr<FramePacer> pacer;    // the frame timer and its tick
     QTimer* timer = nullptr;              // the frame timer (no Qt parent; owned here)
     QTimer* stats_timer = nullptr;
@@ -250,6 +260,8 @@ public:
     void switch_tab(const std::string& name);
     void _update_border_frame();
     void _update_hero_stats();
+    void _setup_tray();
+    StatsPlayerState _stats_player_state() const;
     bool click_through_mode() const;
     bool display_is_off() const;
     void _reattach_config_window(bool animate = false);

@@ -250,7 +250,8 @@ void OverlayUI::switch_tab(const QString& tab_name) {
     d.active_tab = name;
     try {
         if (update_canvas_size) update_canvas_size();
-        d._update_border_frame();
+        if (update_border_frame) update_border_frame();
+        else d._update_border_frame();
     } catch (const std::exception& e) {
         log(std::string("[switch_tab] canvas resize failed: ") + e.what());
     }

@@ -79,6 +79,7 @@ public:
     std::function<const json&()> hunter_cfg;
     std::function<void()> force_close;  // the application exit
     std::function<void()> update_canvas_size;
+    std::function<void()> update_border_frame;  // default: the desk's layout
 
     // ---- move-mode switch ----
     void toggle_mode();
