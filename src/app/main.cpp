@@ -22,6 +22,7 @@
 #include "overlay/canvas.h"
 #include "overlay/host_parts.h"
 #include "overlay/overlay_desk.h"
+#include "overlay/desk_startup.h"
 #include "overlay/overlay_host.h"
 #include "platform/single_instance.h"
 
@@ -77,6 +78,13 @@ void install_startup_mode_hook(osbn::overlay::OverlayHost& host) {
     };
 }
 
+// The overlay's desktop side: the app-wide settings store and the sound manager.
+void wire_desktop_side(osbn::overlay::OverlayDesk& desk) {
+    osbn::overlay::connect_app_settings(desk, osbn::app_settings::get, osbn::app_settings::set);
+    desk.hooks.stop_all_audio = [] { osbn::SoundManager::stop_all_audio(); };
+    desk.hooks.reload_worker = [](const std::string& reason) { osbn::SoundManager::reload_worker(reason); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,17 +135,23 @@ int main(int argc, char** argv) {
     // 13. (stored early) The start-up-mode hook is in place before anything can spin a nested
     // event loop and end the boot ramp.
     install_startup_mode_hook(host);
+    wire_desktop_side(*host.desk);
+    osbn::overlay::register_power_handling(*host.desk);
 
     // 11. Hotkey timer (the summon timer follows it once its area exists).
     const std::unique_ptr<osbn::HotkeyTimer> hotkeys = start_hotkey_timer();
     QObject::connect(hotkeys.get(), &osbn::HotkeyTimer::f10_pressed, &host, &osbn::overlay::OverlayHost::request_toggle);
+    host.desk->hooks.hotkey_timer = hotkeys->timer();
 
     // 12. The first live configuration and the boot fade-in.
     host._initial_boot = false;
     host.load_hunter_json();
     host._do_boot_fadein();
 
-    // 14.-15. Update check, welcome card: added by their areas.
+    // 14. Update check: added by its area.
+
+    // 15. The first-run welcome card, once per process, unless the user dismissed it for good.
+    osbn::overlay::schedule_first_run_welcome(*host.desk, osbn::app_settings::get);
 
     // 16. Event loop.
     return app.exec();

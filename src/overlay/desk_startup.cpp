@@ -1,6 +1,7 @@
 #include "overlay/desk_startup.h"
 
 #include "app/log.h"
+#include "overlay/desktop_colour.h"
 #include "overlay/overlay_desk.h"
 #include "platform/sleep_events.h"
 
@@ -10,6 +11,16 @@
 #include <exception>
 
 namespace osbn::overlay {
+
+void connect_app_settings(OverlayDesk& desk,
+                          const std::function<json(const std::string&, const json&)>& settings_get,
+                          const std::function<bool(const std::string&, const json&)>& settings_set) {
+    desk.hooks.settings_get = [settings_get](const std::string& key) { return settings_get(key, json()); };
+    desk.hooks.settings_set = settings_set;
+    DesktopColourEnv& colour = desktop_colour_env();
+    colour.settings_get = desk.hooks.settings_get;
+    colour.settings_set = settings_set;
+}
 
 void register_power_handling(OverlayDesk& desk) {
     try {

@@ -10,6 +10,12 @@ namespace osbn::overlay {
 
 class OverlayDesk;
 
+// Hands the app-wide settings store to the desk (first-run flag) and to the desktop colour
+// (the desktop's previous background is remembered there).
+void connect_app_settings(OverlayDesk& desk,
+                          const std::function<json(const std::string&, const json&)>& settings_get,
+                          const std::function<bool(const std::string&, const json&)>& settings_set);
+
 // The display state at launch and the monitor-power watch, inside one guard ("[Overlay]
 // Monitor-power registration skipped: ..."), then suspend and resume from the system bus.
 void register_power_handling(OverlayDesk& desk);
