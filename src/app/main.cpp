@@ -23,6 +23,7 @@
 #include "overlay/host_parts.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/desk_startup.h"
+#include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
 #include "platform/single_instance.h"
 
