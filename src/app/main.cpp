@@ -21,7 +21,6 @@
 #include "character/settings_store.h"
 #include "overlay/canvas.h"
 #include "overlay/host_parts.h"
-#include "overlay/overlay_desk.h"
 #include "overlay/desk_startup.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
