@@ -167,13 +167,10 @@ void OverlayHost::_paint_frame() {
     }
     if (display_is_off()) return;
 
-    using Updater = void (OverlayHost::*)();
-    static const Updater updaters[6] = {&OverlayHost::_update_master_volume,      &OverlayHost::_update_background_sound,
-                                        &OverlayHost::_update_walk_sound,         &OverlayHost::_update_wing_rubbing_sound,
-                                        &OverlayHost::_update_hovering_sound,     &OverlayHost::_update_first_bloom_sound};
-    for (int i = 0; i < 6; ++i) {
+    // Each sound updater is guarded on its own and reports its first failure once.
+    const auto run_sound_updater = [this](int i, const auto& update) {
         try {
-            (this->*updaters[i])();
+            update();
         } catch (const std::exception& e) {
             if (!_sound_err_logged[i]) {
                 osbn::log(std::string("[Overlay/Sound] ") + SOUND_UPDATER_NAMES[i] + " EXCEPTION: " + e.what());
@@ -181,7 +178,13 @@ void OverlayHost::_paint_frame() {
                 _sound_err_logged[i] = true;
             }
         }
-    }
+    };
+    run_sound_updater(0, [this] { _update_master_volume(); });
+    run_sound_updater(1, [this] { _update_background_sound(); });
+    run_sound_updater(2, [this] { _update_walk_sound(); });
+    run_sound_updater(3, [this] { _update_wing_rubbing_sound(); });
+    run_sound_updater(4, [this] { _update_hovering_sound(); });
+    run_sound_updater(5, [this] { _update_first_bloom_sound(); });
 
     // Wing lift: every distinct display box grows and moves for this frame only.
     const json& live_effects = effects_of(scaled_cfg ? scaled_cfg : hunter_cfg);

@@ -28,7 +28,8 @@ QByteArray read_all(const QString& path) {
 TEST(DebouncedWriter, BurstBecomesOneWriteOfTheLastCopy) {
     const QString dir = test::fresh_dir("debounce");
     const std::string path = (dir + "/json/korvel_settings.json").toStdString();
-    DebouncedSettingsWriter writer(nullptr, 60);
+    // A wait long enough that a slow (sanitizer) build still sees the burst settle first.
+    DebouncedSettingsWriter writer(nullptr, 600);
     EXPECT_EQ(writer.timer(), nullptr) << "no timer before the first write is scheduled";
     int writes = 0;
     QObject::connect(&writer, &DebouncedSettingsWriter::written, [&] { ++writes; });
@@ -42,7 +43,7 @@ TEST(DebouncedWriter, BurstBecomesOneWriteOfTheLastCopy) {
     EXPECT_EQ(writer.last_self_save(), 0.0);
     spin(30);
     EXPECT_EQ(writes, 0) << "still settling";
-    spin(200);
+    spin(1500);
     EXPECT_EQ(writes, 1);
     EXPECT_FALSE(writer.has_pending());
     EXPECT_EQ(read_all(QString::fromStdString(path)), QByteArray("{\n  \"master_scale\": 0.75\n}"));
