@@ -28,17 +28,20 @@ install_deps() {
     fi
 }
 
+# OSBN_JOBS limits parallel compile and test jobs (default: every core).
+jobs="${OSBN_JOBS:-$(nproc)}"
+
 build() { # build DIR TYPE [extra cmake args]
     local dir="$1" type="$2"; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" -j"$jobs"
 }
 
 run_tests() { # run_tests DIR
     local dir="$1"
     # GL, X11 key polling and the tray need a real X server; one Xvfb serves the whole run.
     xvfb-run -a -s '-screen 0 2560x3000x24 +extension GLX +render -noreset' \
-        ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600
+        ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600
 }
 
 case "$mode" in
