@@ -46,17 +46,30 @@ void random_bytes(uint8_t* out, size_t n) {
     }
 }
 
+namespace {
+
+// One AES-256-GCM context with key, nonce and additional data in place, ready for the payload.
+Ctx start_gcm(bool encrypt, const Key& key, const Nonce& nonce, std::string_view aad) {
+    Ctx ctx = new_ctx();
+    const auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+    if (init(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
+        init(ctx.get(), nullptr, nullptr, key.data(), nonce.data()) != 1)
+        throw CryptoError("cipher set-up failed");
+    const auto update = encrypt ? EVP_EncryptUpdate : EVP_DecryptUpdate;
+    int len = 0;
+    if (!aad.empty() && update(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
+                               static_cast<int>(aad.size())) != 1)
+        throw CryptoError("cipher failed");
+    return ctx;
+}
+
+}  // namespace
+
 void gcm_encrypt(const Key& key, const Nonce& nonce, std::string_view aad, const uint8_t* in, size_t n,
                  uint8_t* out, Tag& tag) {
-    Ctx ctx = new_ctx();
+    Ctx ctx = start_gcm(true, key, nonce, aad);
     int len = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce.data()) != 1)
-        throw CryptoError("cipher set-up failed");
-    if (!aad.empty() && EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
-                                          static_cast<int>(aad.size())) != 1)
-        throw CryptoError("cipher failed");
     for (size_t done = 0; done < n;) {
         const size_t step = std::min(CHUNK, n - done);
         if (EVP_EncryptUpdate(ctx.get(), out + done, &len, in + done, static_cast<int>(step)) != 1)
@@ -70,38 +83,12 @@ void gcm_encrypt(const Key& key, const Nonce& nonce, std::string_view aad, const
 
 bool gcm_decrypt(const Key& key, const Nonce& nonce, std::string_view aad, const uint8_t* in, size_t n,
                  uint8_t* out, const Tag& tag) {
-    Ctx ctx = new_ctx();
-    int len = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce.data()) != 1)
-        throw CryptoError("cipher set-up failed");
-    if (!aad.empty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
-                                          static_cast<int>(aad.size())) != 1)
-        return false;
-    for (size_t done = 0; done < n;) {
-        const size_t step = std::min(CHUNK, n - done);
-        if (EVP_DecryptUpdate(ctx.get(), out + done, &len, in + done, static_cast<int>(step)) != 1) return false;
-        done += step;
-    }
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
-                            const_cast<uint8_t*>(tag.data())) != 1)
-        return false;
-    return EVP_DecryptFinal_ex(ctx.get(), out + n, &len) == 1;
+    GcmDecryptor dec(key, nonce, aad);
+    return dec.update(in, n, out) && dec.finish(tag);
 }
 
-GcmDecryptor::GcmDecryptor(const Key& key, const Nonce& nonce, std::string_view aad) {
-    Ctx ctx = new_ctx();
-    int len = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce.data()) != 1)
-        throw CryptoError("cipher set-up failed");
-    if (!aad.empty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
-                                          static_cast<int>(aad.size())) != 1)
-        throw CryptoError("cipher failed");
-    ctx_ = ctx.release();
-}
+GcmDecryptor::GcmDecryptor(const Key& key, const Nonce& nonce, std::string_view aad)
+    : ctx_(start_gcm(false, key, nonce, aad).release()) {}
 
 GcmDecryptor::~GcmDecryptor() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
 
