@@ -34,6 +34,9 @@ public:
     void set_hunter_path(const std::string& path);
     std::string visuals_path() const;
     std::string hunter_path() const;
+    const std::string& state_path() const { return state_path_; }
+    // Seconds between two polls.
+    double poll_interval() const { return poll_interval_; }
 
 signals:
     // Keys "state", "visuals", "hunter" → QString text. Delivered queued to receivers on the

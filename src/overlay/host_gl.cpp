@@ -10,7 +10,7 @@
 
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
-#include "overlay/shell_services.h"
+#include "app/app_settings.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "overlay/canvas.h"

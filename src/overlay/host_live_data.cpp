@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "overlay/shell_services.h"
+#include "app/debounced_writer.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/pak_loader.h"

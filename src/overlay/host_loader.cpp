@@ -2,7 +2,6 @@
 #include "app/log.h"
 #include "character/load_pass.h"
 #include "overlay/overlay_host.h"
-#include "overlay/shell_services.h"
 
 namespace osbn::overlay {
 

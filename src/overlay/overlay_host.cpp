@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/data_reader.h"
+#include "app/debounced_writer.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/core_path.h"
@@ -23,7 +25,6 @@
 #include "overlay/layer_table.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_ui.h"
-#include "overlay/shell_services.h"
 
 static void osbn_init_overlay_resources() { Q_INIT_RESOURCE(overlay); }
 
@@ -246,7 +247,8 @@ void OverlayHost::_build_renderer_set() {
     }
 
     settings_writer = new DebouncedSettingsWriter(this);
-#ifdef OSBN_SHELL_SERVICES
+    // The reader polls the brain-state file, this character's visuals and its settings file, in
+    // that order, and hands every batch of changes to the GUI thread.
     reader = new DataReaderThread(paths::overlay_state_path(), paths::visuals_path(), paths::user_json_path());
     connect(reader, &DataReaderThread::data_received, this, [this](const QVariantMap& payload) {
         json p = json::object();
@@ -258,9 +260,6 @@ void OverlayHost::_build_renderer_set() {
             osbn::log_err("[Overlay] Live data handling failed: " + std::string(e.what()));
         }
     }, Qt::QueuedConnection);
-#else
-    reader = new DataReaderThread();
-#endif
     reader->start();
 }
 
