@@ -139,14 +139,18 @@ void OverlayDesk::create_chrome(const QString& char_id) {
     logo_label = new QLabel(h);
     logo_label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     logo_label->setStyleSheet(clear);
+    QPixmap logo;
     try {
-        QPixmap logo = pak::load_pixmap("animations/interface/ostrebane_logo.png");
-        if (logo.isNull()) throw std::runtime_error("not an image");
+        logo = pak::load_pixmap("animations/interface/ostrebane_logo.png");
+    } catch (const std::exception& e) {
+        // Missing from the packs. The plain tree without the file gives a null pixmap, silently.
+        log(std::string("[Logo] Failed to load ostrebane_logo.png: ") + e.what());
+    }
+    if (!logo.isNull()) {
         QPixmap scaled = logo.scaledToWidth(150, Qt::SmoothTransformation);
         logo_label->setPixmap(scaled);
         logo_label->resize(scaled.size());
-    } catch (const std::exception& e) {
-        log(std::string("[Logo] Failed to load ostrebane_logo.png: ") + e.what());
+    } else {
         logo_label->resize(150, 58);
     }
     logo_label->hide();

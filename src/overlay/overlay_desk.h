@@ -144,7 +144,7 @@ public:
     QPointer<QWidget> drawer_window;
     bool _config_active = false, _config_detached = false, _config_on_right = false;
     bool _drawer_active = false, _drawer_detached = false, _drawer_on_right = false;
-    bool _auto_moving_drawer = false;
+    bool _auto_moving_config = false, _auto_moving_drawer = false;
     bool _snapping_enabled = true;
     double _last_config_toggle = 0.0, _last_drawer_toggle = 0.0;
     std::set<std::string> _beast_id_set;

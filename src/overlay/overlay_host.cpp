@@ -276,7 +276,7 @@ void OverlayHost::_finish_construction() {
     timer->start(0);
 
     desk->_config_detached = desk->_drawer_detached = desk->_config_active = desk->_drawer_active = false;
-    desk->_auto_moving_drawer = false;
+    desk->_auto_moving_config = desk->_auto_moving_drawer = false;
 
     desk->_init_complete = false;
     update_window_flags();

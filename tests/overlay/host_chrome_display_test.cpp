@@ -1,0 +1,391 @@
+// The two ends of a real host's life: the chrome built at construction (tabs, lore panels, the
+// drawer, the logo, stats panel and buttons), the state right after construction, and the EXIT
+// APP path with its unsaved-changes prompt and the final settings flush.
+//
+// The lore panels, the drawer and the configuration window belong to later parts of the
+// program; plain widgets implementing the host's interfaces stand in for them here.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/data_reader.h"
+#include "app/debounced_writer.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "assets/pak_build.h"
+#include "assets/pak_loader.h"
+#include "host_fixture.h"
+#include "overlay/overlay_desk.h"
+
+using namespace osbn;
+using namespace osbn::test;
+using osbn::overlay::OverlayHost;
+
+namespace {
+
+size_t count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+}
+
+// A lore panel that records what the host hands it.
+class RecordingPanel : public overlay::LorePanel {
+public:
+    using LorePanel::LorePanel;
+    void load_char(const std::string& id, const std::string& dir, int level) override {
+        loads.push_back(id + "|" + dir + "|" + std::to_string(level));
+    }
+    void set_codex_form(const json& form) override {
+        codex_form = form;
+        form_set = true;
+    }
+    std::vector<std::string> loads;
+    json codex_form = "unset";
+    bool form_set = false;
+};
+
+// A drawer with or without a character roster.
+class TestDrawer : public QWidget, public overlay::DrawerDockable {
+public:
+    using QWidget::QWidget;
+    void set_side(const QString&) override {}
+    void set_standalone() override {}
+    void trigger_tear_glow() override {}
+    void trigger_snap_glow() override {}
+    QFrame* bg_frame() override { return nullptr; }
+};
+class RosterDrawer : public TestDrawer {
+public:
+    using TestDrawer::TestDrawer;
+    std::set<std::string> beast_ids() const override {
+        if (broken) throw std::runtime_error("roster unreadable");
+        return {"korvel", "nomvek"};
+    }
+    bool broken = false;
+};
+
+// A configuration window whose APPLY button is enabled when changes are staged; its save writes
+// the character's settings file.
+class TestConfig : public overlay::ConfigWindow {
+public:
+    bool apply_enabled() const override { return staged; }
+    void save_to_file() override {
+        ++saves;
+        write_json_atomic(paths::user_json_path(), json{{"saved_by", "config"}});
+    }
+    bool staged = true;
+    int saves = 0;
+};
+
+QByteArray png(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::green);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+void write_logo(const QString& root, int w, int h) {
+    QDir().mkpath(root + "/animations/interface");
+    QFile f(root + "/animations/interface/ostrebane_logo.png");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png(w, h));
+}
+
+class HostChrome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OverlayHost::quit_on_close = false;
+        overlay::host_parts() = {};
+        QFile::remove(QString::fromStdString(paths::user_json_path()));
+        root = write_asset_tree(small_character());
+        pak::init(pak::default_init_options());  // this test's plain tree, whatever ran before
+        overlay::set_canvas(200, 300);
+        osbn::clear_log_ring();
+    }
+    void TearDown() override { overlay::host_parts() = {}; }
+    std::unique_ptr<OverlayHost> make(const overlay::PlayerInit& init = {}) {
+        overlay::set_canvas(200, 300);
+        return std::make_unique<OverlayHost>(init);
+    }
+    QString root;
+    KindsScope kinds;
+};
+
+}  // namespace
+
+TEST_F(HostChrome, HeroTabFollowsTheActiveCharacter) {
+    QDir().mkpath(root + "/animations/korvel");
+    write_json_atomic((root + "/animations/korvel/core_korvel.json").toStdString(), small_character());
+    for (const char* id : {"dunmarch", "korvel"}) {
+        paths::set_active_char(id);
+        auto h = make();
+        EXPECT_EQ(h->desk->btn_tab_hero->text(), QString::fromUtf8("✦ ") + QString(id).toUpper()) << id;
+    }
+    paths::set_active_char("dunmarch");
+}
+
+TEST_F(HostChrome, LorePanelsLoadTheCharacterAndTheCodexGetsThePlayersForm) {
+    std::vector<RecordingPanel*> origins, codex;
+    overlay::host_parts().make_origins_panel = [&](OverlayHost& h) {
+        origins.push_back(new RecordingPanel(&h));
+        return origins.back();
+    };
+    overlay::host_parts().make_codex_panel = [&](OverlayHost& h) {
+        codex.push_back(new RecordingPanel(&h));
+        return codex.back();
+    };
+    struct Case {
+        json form;
+        json codex_form;
+    };
+    for (const Case& c : {Case{nullptr, nullptr}, Case{"form_1", "form_1"}}) {
+        overlay::PlayerInit init;
+        init.form = c.form;
+        init.level = 7;
+        auto h = make(init);
+        const std::string expect = "dunmarch|" + paths::int_char_dir() + "|7";
+        EXPECT_EQ(origins.back()->loads, std::vector<std::string>{expect});
+        EXPECT_EQ(codex.back()->loads, std::vector<std::string>{expect});
+        EXPECT_TRUE(codex.back()->form_set);
+        EXPECT_EQ(codex.back()->codex_form, c.codex_form) << c.form;
+        EXPECT_TRUE(origins.back()->isHidden());
+        EXPECT_TRUE(codex.back()->isHidden());
+    }
+}
+
+TEST_F(HostChrome, ADrawerThatCannotBeBuiltLeavesTheOverlayRunning) {
+    overlay::host_parts().make_drawer = [](OverlayHost&) -> QWidget* { throw std::runtime_error("drawer art missing"); };
+    auto h = make();
+    const std::string log = osbn::get_recent_log(250);
+    EXPECT_EQ(count(log, "[Overlay] Eager drawer build skipped: drawer art missing"), 1u) << log;
+    EXPECT_TRUE(h->desk->drawer_window.isNull());
+    EXPECT_TRUE(h->desk->_beast_id_set.empty());
+    // The buttons and timers after the drawer still exist, and the stats timer fires every 500 ms.
+    EXPECT_FALSE(h->desk->btn_close.isNull());
+    ASSERT_NE(h->stats_timer, nullptr);
+    EXPECT_EQ(h->stats_timer->interval(), 500);
+    int fired = 0;
+    QObject::connect(h->stats_timer, &QTimer::timeout, [&] { ++fired; });
+    pump_ms(1150);
+    EXPECT_GE(fired, 2);
+    EXPECT_LE(fired, 3);
+}
+
+TEST_F(HostChrome, DrawerRosterGivesTheCharacterIds) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*(OverlayHost&)> make;
+        std::set<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"no roster", [](OverlayHost& h) -> QWidget* { return new TestDrawer(&h); }, {}},
+        {"a widget that is no drawer", [](OverlayHost& h) -> QWidget* { return new QWidget(&h); }, {}},
+        {"roster", [](OverlayHost& h) -> QWidget* { return new RosterDrawer(&h); }, {"korvel", "nomvek"}},
+        {"roster unreadable",
+         [](OverlayHost& h) -> QWidget* {
+             auto* d = new RosterDrawer(&h);
+             d->broken = true;
+             return d;
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        overlay::host_parts().make_drawer = c.make;
+        osbn::clear_log_ring();
+        auto h = make();
+        EXPECT_FALSE(h->desk->drawer_window.isNull()) << c.what;  // the drawer stays
+        EXPECT_TRUE(h->desk->drawer_window && h->desk->drawer_window->isHidden()) << c.what;
+        EXPECT_EQ(h->desk->_beast_id_set, c.ids) << c.what;
+        EXPECT_EQ(osbn::get_recent_log(250).find("Eager drawer build skipped"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(HostChrome, LogoIsShownAtHalfWidthOrLeavesAnEmptyLabel) {
+    struct Case {
+        const char* what;
+        int w, h;  // 0: no logo file
+        QSize label;
+    };
+    for (const Case& c : {Case{"300 px wide", 300, 116, {150, 58}}, Case{"600 x 100", 600, 100, {150, 25}},
+                          Case{"missing from the plain tree", 0, 0, {150, 58}}}) {
+        QFile::remove(root + "/animations/interface/ostrebane_logo.png");
+        if (c.w) write_logo(root, c.w, c.h);
+        osbn::clear_log_ring();
+        auto h = make();
+        QLabel* logo = h->desk->logo_label;
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->size(), c.label) << c.what;
+        EXPECT_EQ(logo->pixmap().isNull(), c.w == 0) << c.what;
+        if (c.w) {
+            EXPECT_EQ(logo->pixmap().size(), c.label) << c.what;
+        }
+        // The plain tree without the file is silent.
+        EXPECT_EQ(osbn::get_recent_log(250).find("[Logo]"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(HostChrome, LogoMissingFromThePacksIsReported) {
+    // Pack the small character's tree (no interface pictures) and read from the pack only.
+    const QString packs = fresh_dir("packs");
+    pak::build::Options opt;
+    opt.iterations = 1000;
+    opt.split = true;
+    pak::build::build_packs((root + "/animations").toStdString(), packs.toStdString(), "test-pass", opt);
+    pak::InitOptions o;
+    o.asset_root = root.toStdString();
+    o.pack_dirs = {packs.toStdString()};
+    o.passphrase = std::string("test-pass");
+    pak::init(o);
+    ASSERT_TRUE(pak::PAK_MODE());
+    osbn::clear_log_ring();
+    auto h = make();
+    EXPECT_EQ(h->layer_renderers.names(), (std::vector<std::string>{"shadows", "cape", "breathing", "backhair"}));
+    EXPECT_EQ(count(osbn::get_recent_log(250), "[Logo] Failed to load ostrebane_logo.png: "), 1u);
+    EXPECT_EQ(h->desk->logo_label->size(), QSize(150, 58));
+    EXPECT_TRUE(h->desk->logo_label->pixmap().isNull());
+}
+
+TEST_F(HostChrome, StateRightAfterConstruction) {
+    auto h = make();
+    h->show();
+    ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+    overlay::OverlayDesk& d = *h->desk;
+    // No chrome widget shows; the stats panel has its fixed size.
+    const std::vector<std::pair<const char*, QWidget*>> chrome = {
+        {"border_frame", d.border_frame}, {"btn_tab_hero", d.btn_tab_hero}, {"btn_tab_extra", d.btn_tab_extra},
+        {"btn_tab_codex", d.btn_tab_codex}, {"stats_panel", d.stats_panel}, {"logo_label", d.logo_label},
+        {"btn_chars", d.btn_chars}, {"btn_config", d.btn_config}, {"btn_done", d.btn_done}, {"btn_close", d.btn_close}};
+    for (const auto& [name, w] : chrome) {
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isVisible()) << name;
+    }
+    EXPECT_EQ(d.stats_panel->size(), QSize(200, 197));
+    EXPECT_EQ(d.btn_tab_extra->text(), QString::fromUtf8("★ ORIGINS"));
+    EXPECT_EQ(d.btn_tab_codex->text(), QString::fromUtf8("✿ CODEX"));
+    EXPECT_EQ(d.btn_chars->text(), QString::fromUtf8("⚔ COMPANIONS"));
+    EXPECT_EQ(d.btn_config->text(), QString::fromUtf8("✦ CONFIG"));
+    EXPECT_EQ(d.btn_done->text(), QString::fromUtf8("(F10)  LOCK UI"));
+    EXPECT_EQ(d.btn_close->text(), QString::fromUtf8("✖ EXIT APP"));
+
+    // Timers and pacing.
+    ASSERT_TRUE(h->pacer);
+    EXPECT_EQ(h->pacer->target_fps(), 90.0);
+    EXPECT_DOUBLE_EQ(h->pacer->frame_period(), 1.0 / 90.0);
+    EXPECT_EQ(h->timer->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(h->timer->parent(), nullptr);
+    ASSERT_NE(d._topmost_timer, nullptr);
+    EXPECT_TRUE(d._topmost_timer->isActive());
+    EXPECT_EQ(d._topmost_timer->interval(), 1000);
+    EXPECT_TRUE(h->stats_timer->isActive());
+    ASSERT_NE(d.snap_timer, nullptr);
+    EXPECT_FALSE(d.snap_timer->isActive());
+    // Docking and the initialisation guard.
+    EXPECT_TRUE(d._init_complete);
+    for (bool flag : {d._config_detached, d._drawer_detached, d._config_active, d._drawer_active,
+                      d._auto_moving_config, d._auto_moving_drawer})
+        EXPECT_FALSE(flag);
+}
+
+TEST_F(HostChrome, ExitAppWithoutStagedChangesClosesAtOnce) {
+    int asked = 0;
+    overlay::host_parts().ask_unsaved_changes = [&](QWidget*) {
+        ++asked;
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        bool config_window, staged;
+    };
+    for (const Case& c : {Case{"no configuration window", false, false}, Case{"APPLY disabled", true, false}}) {
+        auto h = make();
+        h->show();
+        ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+        TestConfig cw;
+        cw.staged = c.staged;
+        if (c.config_window) {
+            h->desk->config_window = &cw;
+            cw.show();
+        }
+        osbn::clear_log_ring();
+        h->desk->btn_close->click();
+        EXPECT_EQ(asked, 0) << c.what;
+        EXPECT_FALSE(h->isVisible()) << c.what;
+        EXPECT_TRUE(h->reader->isFinished()) << c.what;
+        EXPECT_NE(osbn::get_recent_log().find("[Overlay] Stopping loops cleanly..."), std::string::npos) << c.what;
+        h->desk->config_window = nullptr;
+    }
+}
+
+TEST_F(HostChrome, ExitAppWithStagedChangesFollowsTheAnswer) {
+    struct Case {
+        const char* what;
+        std::function<int(QWidget*)> answer;
+        bool closes, saved;
+        const char* line;  // expected log line, or nullptr for none
+    };
+    const std::vector<Case> cases = {
+        {"SAVE & CLOSE", [](QWidget*) { return 1; }, true, true, "[Overlay] Stopping loops cleanly..."},
+        {"DISCARD", [](QWidget*) { return 2; }, true, false, "[Overlay] Stopping loops cleanly..."},
+        {"CANCEL", [](QWidget*) { return 0; }, false, false, nullptr},
+        {"dismissed", [](QWidget*) { return -1; }, false, false, nullptr},
+        {"dialog fails", [](QWidget*) -> int { throw std::runtime_error("no card art"); }, true, false,
+         "[Config] Unsaved-changes prompt failed (non-fatal): no card art"},
+        {"no dialog at all", nullptr, true, false, "[Config] Unsaved-changes prompt failed (non-fatal): "},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(QString::fromStdString(paths::user_json_path()));
+        QWidget* parent_seen = nullptr;
+        overlay::host_parts().ask_unsaved_changes = c.answer ? std::function<int(QWidget*)>([&](QWidget* p) {
+            parent_seen = p;
+            return c.answer(p);
+        })
+                                                             : nullptr;
+        auto h = make();
+        h->show();
+        ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+        TestConfig cw;
+        h->desk->config_window = &cw;
+        cw.show();
+        osbn::clear_log_ring();
+        h->force_close();
+        EXPECT_EQ(!h->isVisible(), c.closes) << c.what;
+        if (!c.closes) {
+            EXPECT_TRUE(cw.isVisible()) << c.what;  // the configuration window stays open
+        }
+        EXPECT_EQ(h->reader->isFinished(), c.closes) << c.what;
+        EXPECT_EQ(cw.saves, c.saved ? 1 : 0) << c.what;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(paths::user_json_path())), c.saved) << c.what;
+        if (c.answer) {
+            EXPECT_EQ(parent_seen, &cw) << c.what;  // the card sits over the configuration window
+        }
+        const std::string log = osbn::get_recent_log(250);
+        if (c.line)
+            EXPECT_NE(log.find(c.line), std::string::npos) << c.what << "\n" << log;
+        else
+            EXPECT_EQ(log, "") << c.what;
+        h->desk->config_window = nullptr;
+    }
+}
+
+TEST_F(HostChrome, ASettingsChangeRightBeforeExitReachesTheDisk) {
+    auto h = make();
+    h->show();
+    ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+    h->_schedule_settings_write(paths::user_json_path(), json{{"master_scale", 0.6}, {"z", 1}, {"a", 2}});
+    ASSERT_NE(h->settings_writer->timer(), nullptr);
+    EXPECT_TRUE(h->settings_writer->timer()->isActive());  // still within the debounce time
+    h->desk->btn_close->click();
+    EXPECT_FALSE(h->isVisible());
+    EXPECT_FALSE(h->settings_writer->timer()->isActive());
+    const json on_disk = read_json_file(paths::user_json_path());
+    EXPECT_EQ(on_disk.dump(), R"({"master_scale":0.6,"z":1,"a":2})");
+}
