@@ -1,6 +1,6 @@
 // One frame: clear the supersampled target, advance the layers in their fixed order, draw the
-// render queue in z order under each entry's stencil settings, release finished spells and
-// compose the result into the window.
+// render queue in z order under each entry's stencil settings, release finished spells, compose
+// the result into the window and paint the visuals' spell pictures over it.
 //
 // A failing layer costs only itself: every renderer call is guarded, reported once per renderer
 // and step until it works again, and the frame still composes.
@@ -264,6 +264,7 @@ void OverlayHost::_paint_frame() {
         } catch (...) {
         }
     }
+    _paint_painter_spells();
     if (lift_frac > 0 && lp.debug > 0.5 && last_h > 0) {
         QPainter p(this);
         p.setPen(Qt::NoPen);

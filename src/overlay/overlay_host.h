@@ -14,6 +14,7 @@
 //   host_scale.cpp        master scale, canvas size, scale transitions
 //   host_fade.cpp         boot fade-in and the fade-in after a character swap
 //   host_live_data.cpp    watched files, visuals and brain-state spells
+//   host_painter_spells.cpp  visuals pictures painted over the composed frame
 //   host_pacing.cpp       the frame pacer's hooks
 //   host_sound_cues.cpp   per-frame sound cue hooks
 //   host_loader.cpp       the live-configuration load and the loader's host services
@@ -42,6 +43,7 @@
 
 class QFrame;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QPropertyAnimation;
 class QTimer;
@@ -250,6 +252,11 @@ public:
     void handle_brain_state(const json& state);
     RendererPtr _load_dynamic_spell(const std::string& mode, const json& cfg);
     void save_visuals_json();
+    // Spell pictures of the visuals data, painted with `painter` on the overlay's surface in the
+    // canvas's coordinates; finished timed instances leave `active_spells`.
+    void draw_spells_qp(QPainter& painter);
+    bool draw_spell_instance(QPainter& painter, const std::string& asset_name, const json& cfg, double now,
+                             double start_time, double off_x, double off_y, double scale);
 
     // ---- shutdown ----
     void force_close();
@@ -314,6 +321,8 @@ private:
     void _run_queue(const std::vector<QueueEntry>& queue, double t, std::vector<int>& finished);
     void _release_finished_spells(std::vector<int> finished);
     void _compose(double t);
+    bool _painter_spells_pending() const;
+    void _paint_painter_spells();
 };
 
 // Re-makes the glow cape's cape link from the host's current live configuration.

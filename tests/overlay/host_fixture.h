@@ -58,6 +58,17 @@ inline QString write_asset_tree(const json& core, const json& visuals = nullptr)
     return root;
 }
 
+// Shows the host and runs the start-up's first load and boot fade-in; false when the GL
+// surface never became ready.
+inline bool boot_host(overlay::OverlayHost& host) {
+    host.show();
+    if (!pump_until([&] { return host.isValid(); })) return false;
+    host._initial_boot = false;
+    host.load_hunter_json();
+    host._do_boot_fadein();
+    return true;
+}
+
 struct KindsScope {
     std::vector<overlay::RendererKind> kinds = color_fill_kinds();
     KindsScope() { overlay::set_renderer_kinds_for_test(&kinds); }

@@ -88,11 +88,7 @@ TEST_F(HostDisplay, StartsTranslucentFadesInAndComposesThroughTheSupersampledFra
 
 TEST_F(HostDisplay, AFailingLayerIsReportedOnceAndTheFrameStillComposes) {
     OverlayHost host;
-    host.show();
-    ASSERT_TRUE(pump_until([&] { return host.isValid(); }));
-    host._initial_boot = false;
-    host.load_hunter_json();
-    host._do_boot_fadein();
+    ASSERT_TRUE(boot_host(host));
     auto* cape = dynamic_cast<ColorFillRenderer*>(host.layer_renderers.get("cape"));
     ASSERT_NE(cape, nullptr);
     cape->throw_in_draw = true;
