@@ -48,17 +48,7 @@ bool is_mask_path(std::string_view path) {
     return name.find("mask") != std::string::npos;
 }
 
-QImage decode_picture(const std::string& path) {
-    if (pak::PAK_MODE()) {
-        try {
-            const QByteArray bytes = pak::read(path);
-            return QImage::fromData(bytes);
-        } catch (const std::exception&) {
-            // Not in any pack: the plain file at the same path, quietly.
-        }
-    }
-    return QImage(QString::fromStdString(path));
-}
+QImage decode_picture(const std::string& path) { return pak::try_load_image(path); }
 
 LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavor, const UploadPolicy& policy) {
     const QImage img = decode_picture(path);

@@ -25,8 +25,9 @@ RgbaBlock qimage_to_rgba_bytes(const QImage& img);
 // Whether `path` names a breath mask: its file name (not its folders) contains "mask", any case.
 bool is_mask_path(std::string_view path);
 
-// Decodes the picture at `path`: through the asset reader in pack mode (falling back to the file
-// at the same path when no pack holds it), from the file otherwise. Null image when undecodable.
+// Decodes the picture at `path` through the asset reader: from the packs in pack mode (a loose
+// file never stands in for a missing entry), from the plain tree otherwise. Null image when
+// missing or undecodable.
 QImage decode_picture(const std::string& path);
 
 // What the texture utilities decide for a picture that is not a mask, read at every load.
