@@ -6,6 +6,7 @@
 
 #include "animations/general/body_gl.h"
 #include "animations/general/body_params.h"
+#include "animations/general/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"
@@ -107,18 +108,7 @@ GLint BreathingUVRenderer::_ul(GLuint prog, const char* name) {
 
 void BreathingUVRenderer::_build_quad() {
     static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0};
-    gl::Funcs& f = gl::funcs();
-    f.glGenVertexArrays(1, &vao);
-    f.glBindVertexArray(vao);
-    f.glGenBuffers(1, &vbo);
-    f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    f.glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    f.glEnableVertexAttribArray(0);
-    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
-    f.glEnableVertexAttribArray(1);
-    f.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f.glBindVertexArray(0);
+    body::build_quad(vao, vbo, quad);
 }
 
 void BreathingUVRenderer::_rebuild_shader_if_needed(bool force) {
@@ -126,26 +116,11 @@ void BreathingUVRenderer::_rebuild_shader_if_needed(bool force) {
     _last_shader_built = true;
     try {
         const QByteArray vert = body::shader_source("breathing_uv.vert");
-        GLuint vs = body::compile_shader(GL_VERTEX_SHADER, vert, "vertex stage: ");
-        GLuint fs = 0;
+        const GLuint prog = body::build_program(vert, "breathing_uv.frag", {"vertex stage: ", "fragment stage: ", "program: "}, true);
+        GLuint sprog = 0;
         try {
-            fs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source("breathing_uv.frag"), "fragment stage: ");
-        } catch (...) {
-            gl::funcs().glDeleteShader(vs);
-            throw;
-        }
-        const GLuint prog = body::link_program(vs, fs, "program: ", true);
-        GLuint svs = 0, sfs = 0, sprog = 0;
-        try {
-            svs = body::compile_shader(GL_VERTEX_SHADER, vert, "vertex stage: ");
-            try {
-                sfs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source("breathing_uv_shadow.frag"),
-                                           "shadow fragment stage: ");
-            } catch (...) {
-                gl::funcs().glDeleteShader(svs);
-                throw;
-            }
-            sprog = body::link_program(svs, sfs, "shadow program: ", true);
+            sprog = body::build_program(vert, "breathing_uv_shadow.frag",
+                                        {"vertex stage: ", "shadow fragment stage: ", "shadow program: "}, true);
         } catch (...) {
             gl::funcs().glDeleteProgram(prog);
             throw;
@@ -300,22 +275,7 @@ bool BreathingUVRenderer::release_gl() {
     body::delete_texture_quiet(mask_tex);
     body::delete_texture_quiet(inside_tex);
     _tex_lru.clear();
-    const bool ctx = QOpenGLContext::currentContext() != nullptr;
-    auto del = [&](GLuint& name, auto fn) {
-        if (!name) return;
-        if (ctx) {
-            try {
-                fn(name);
-                gl::clear_errors();
-            } catch (...) {
-            }
-        }
-        name = 0;
-    };
-    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
-    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+    body::release_quad_objects(program, shadow_program, vao, vbo);
     _has_drawn = false;
     return true;
 }
@@ -407,6 +367,17 @@ void BreathingUVRenderer::publish_body_geom(double t) {
 
 // ---- draw --------------------------------------------------------------------------------------
 
+// The body lean of the head layer: how far and around which column the body leans.
+void BreathingUVRenderer::_set_lean_uniforms(const body::UniformLoc& loc) {
+    gl::Funcs& f = gl::funcs();
+    const double lean = anim_state ? anim_state->number("body_lean", 0.0) : 0.0;
+    const double lean_px = anim_state ? anim_state->number("body_lean_pivot_x", viewport_wf * 0.5) : viewport_wf * 0.5;
+    const double lean_w = anim_state ? anim_state->number("body_lean_width", viewport_wf * 0.25) : viewport_wf * 0.25;
+    f.glUniform1f(loc("uBodyLean"), float(lean));
+    f.glUniform1f(loc("uBodyLeanPivotX"), float(lean_px));
+    f.glUniform1f(loc("uBodyLeanWidth"), float(lean_w));
+}
+
 void BreathingUVRenderer::draw_body(double t, bool clear) {
     gl::Funcs& f = gl::funcs();
     if (clear) {
@@ -446,15 +417,14 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
     const double s = body::breath_update(breath, body::read_breath_params(p), t, advance);
     if (anim_state) anim_state->set("breath_signed", s);
 
-    f.glEnable(GL_BLEND);
-    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    body::picture_blend();
     f.glUseProgram(program);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, hunter_tex);
-    f.glUniform1i(_ul(program, "uTex"), 0);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, mask_tex);
-    f.glUniform1i(_ul(program, "uMask"), 1);
+    const body::UniformLoc loc = [this](const char* n) { return _ul(program, n); };
+    const double angle = _compute_idle_rot_rad(t);
+    const body::WarpUniforms w{viewport_wf, viewport_hf, b, angle, body::idle_rot_pivot(anim_state, b.fx, b.fy, b.w, b.h),
+                               {0.0, 0.0}, {s, amp, upper, lr_bias}};
+    body::set_warp_uniforms(loc, hunter_tex, mask_tex, w);
+    _set_lean_uniforms(loc);
     if (inside_tex) {
         f.glActiveTexture(GL_TEXTURE2);
         f.glBindTexture(GL_TEXTURE_2D, inside_tex);
@@ -473,21 +443,6 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
         peek = body::num_at(p, "peek_amplitude", 1.0) * sn * sn;
     }
     f.glUniform1f(_ul(program, "uPeekAmount"), float(peek));
-    f.glUniform2f(_ul(program, "uViewport"), float(viewport_wf), float(viewport_hf));
-    f.glUniform2f(_ul(program, "uPosPx"), float(b.fx), float(b.fy));
-    f.glUniform2f(_ul(program, "uSizePx"), float(b.w), float(b.h));
-    const double lean = anim_state ? anim_state->number("body_lean", 0.0) : 0.0;
-    const double lean_px = anim_state ? anim_state->number("body_lean_pivot_x", viewport_wf * 0.5) : viewport_wf * 0.5;
-    const double lean_w = anim_state ? anim_state->number("body_lean_width", viewport_wf * 0.25) : viewport_wf * 0.25;
-    f.glUniform1f(_ul(program, "uBodyLean"), float(lean));
-    f.glUniform1f(_ul(program, "uBodyLeanPivotX"), float(lean_px));
-    f.glUniform1f(_ul(program, "uBodyLeanWidth"), float(lean_w));
-    const double angle = _compute_idle_rot_rad(t);
-    Vec2 pivot{b.fx + b.w * 0.5, b.fy + b.h};
-    if (anim_state)
-        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
-    f.glUniform1f(_ul(program, "uIdleRotRad"), float(angle));
-    f.glUniform2f(_ul(program, "uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
     f.glUniform1f(_ul(program, "uRimShade"), float(body::num_at(p, "rim_light", 0.0) * angle * 30.0));
 
     const double lx = body::pval_at(p, "shoulder_l_x", 0.28), rx = body::pval_at(p, "shoulder_r_x", 0.72);
@@ -510,21 +465,9 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
         anim_state->set("shoulder_zone_fx", AnimMap{{"lx", lx}, {"rx", rx}, {"y", sy}, {"radius", radius}, {"expand", expand},
                                                     {"origin_out", origin_out}, {"eL", eL}, {"eR", eR}});
 
-    f.glUniform1f(_ul(program, "uBreathSigned"), float(s));
-    f.glUniform1f(_ul(program, "uAmp"), float(amp));
-    f.glUniform1f(_ul(program, "uUpperWeight"), float(upper));
-    f.glUniform1f(_ul(program, "uLRBias"), float(lr_bias));
     if (anim_state) anim_state->set("breath_uniforms", NumList{s, amp, upper, lr_bias});
-    f.glUniform2f(_ul(program, "uShadowOffsetPx"), 0.f, 0.f);
 
-    f.glBindVertexArray(vao);
-    f.glDrawArrays(GL_TRIANGLES, 0, 6);
-    f.glBindVertexArray(0);
-
-    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
-        f.glActiveTexture(unit);
-        f.glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    body::draw_quad(vao, 3);
     f.glUseProgram(0);
     f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -572,50 +515,19 @@ bool BreathingUVRenderer::draw_shadow(double t, const json& sp, const std::strin
     const double bs = anim_state ? anim_state->number("breath_signed", 0.0) : 0.0;
 
     gl::Funcs& f = gl::funcs();
-    f.glEnable(GL_BLEND);
-    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
-    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    body::shadow_blend();
     f.glUseProgram(shadow_program);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, hunter_tex);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, mask_tex);
-    auto loc = [&](const char* n) {
-        const auto it = _shadow_uloc.find(n);
-        return it == _shadow_uloc.end() ? -1 : it->second;
-    };
-    f.glUniform1i(loc("uTex"), 0);
-    f.glUniform1i(loc("uMask"), 1);
-    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
-    f.glUniform2f(loc("uPosPx"), float(rfx), float(rfy));
-    f.glUniform2f(loc("uSizePx"), float(rdw), float(rdh));
-    f.glUniform1f(loc("uBodyLean"), float(anim_state ? anim_state->number("body_lean", 0.0) : 0.0));
-    f.glUniform1f(loc("uBodyLeanPivotX"),
-                  float(anim_state ? anim_state->number("body_lean_pivot_x", viewport_wf * 0.5) : viewport_wf * 0.5));
-    f.glUniform1f(loc("uBodyLeanWidth"),
-                  float(anim_state ? anim_state->number("body_lean_width", viewport_wf * 0.25) : viewport_wf * 0.25));
-    f.glUniform1f(loc("uIdleRotRad"), float(_compute_idle_rot_rad(t)));
-    Vec2 pivot{fx + dw * 0.5, fy + dh};
-    if (anim_state)
-        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
-    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
-    f.glUniform2f(loc("uShadowOffsetPx"), float(opx), float(opy));
-    f.glUniform1f(loc("uBreathSigned"), float(bs));
-    f.glUniform1f(loc("uAmp"), float(_live_amp));
-    f.glUniform1f(loc("uUpperWeight"), float(_live_upper));
-    f.glUniform1f(loc("uLRBias"), float(_live_lr_bias));
+    const body::UniformLoc loc = body::table_loc(_shadow_uloc);
+    const body::WarpUniforms w{viewport_wf, viewport_hf, {rfx, rfy, rdw, rdh}, _compute_idle_rot_rad(t),
+                               body::idle_rot_pivot(anim_state, fx, fy, dw, dh), {opx, opy},
+                               {bs, _live_amp, _live_upper, _live_lr_bias}};
+    body::set_warp_uniforms(loc, hunter_tex, mask_tex, w);
+    _set_lean_uniforms(loc);
     f.glUniform1f(loc("uShadowStrength"), float(strength));
     f.glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
-    f.glBindVertexArray(vao);
-    f.glDrawArrays(GL_TRIANGLES, 0, 6);
-    f.glBindVertexArray(0);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
+    body::draw_quad(vao, 2);
     f.glUseProgram(0);
-    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    body::frame_blend();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "animations/general/body_motion.h"
+#include "animations/general/body_quad.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
 #include "animations/general/texture_utils.h"
@@ -74,6 +75,7 @@ private:
     const json& cfg() const;
     GLint _ul(GLuint prog, const char* name);
     void _build_quad();
+    void _set_lean_uniforms(const body::UniformLoc& loc);
     void forget_gl_names();
     GLuint load_png(const std::string& path);
     body::Box placement(double t);

@@ -4,6 +4,7 @@
 
 #include "animations/general/body_gl.h"
 #include "animations/general/body_params.h"
+#include "animations/general/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"
@@ -192,18 +193,7 @@ void FeetUVRenderer::invalidate_texture_cache() {
 
 void FeetUVRenderer::_build_quad() {
     static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0, -1, 1, 0, 0};
-    gl::Funcs& f = gl::funcs();
-    f.glGenVertexArrays(1, &vao);
-    f.glGenBuffers(1, &vbo);
-    f.glBindVertexArray(vao);
-    f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    f.glBufferData(GL_ARRAY_BUFFER, 96, quad, GL_STATIC_DRAW);
-    f.glEnableVertexAttribArray(0);
-    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
-    f.glEnableVertexAttribArray(1);
-    f.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f.glBindVertexArray(0);
+    body::build_quad(vao, vbo, quad);
 }
 
 void FeetUVRenderer::forget_gl_names() {
@@ -223,17 +213,9 @@ void FeetUVRenderer::initialize_gl() {
     gl_ctx_ = QOpenGLContext::currentContext();
     try {
         const QByteArray vert = body::shader_source("feet_uv.vert");
-        auto build = [&](const char* frag) {
-            const GLuint vs = body::compile_shader(GL_VERTEX_SHADER, vert, "feet_uv shader compile failure: ");
-            GLuint fs = 0;
-            try {
-                fs = body::compile_shader(GL_FRAGMENT_SHADER, body::shader_source(frag), "feet_uv shader compile failure: ");
-            } catch (...) {
-                gl::funcs().glDeleteShader(vs);
-                throw;
-            }
-            return body::link_program(vs, fs, "feet_uv link failure: ", false);
-        };
+        const body::ProgramPrefixes prefixes{"feet_uv shader compile failure: ", "feet_uv shader compile failure: ",
+                                             "feet_uv link failure: "};
+        auto build = [&](const char* frag) { return body::build_program(vert, frag, prefixes, false); };
         program = build("feet_uv.frag");
         for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
                               "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uPadTopUvY",
@@ -258,22 +240,7 @@ bool FeetUVRenderer::release_gl() {
     body::delete_texture_quiet(tex);
     body::delete_texture_quiet(mask_tex);
     _tex_lru.clear();
-    const bool ctx = QOpenGLContext::currentContext() != nullptr;
-    auto del = [&](GLuint& name, auto fn) {
-        if (!name) return;
-        if (ctx) {
-            try {
-                fn(name);
-                gl::clear_errors();
-            } catch (...) {
-            }
-        }
-        name = 0;
-    };
-    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
-    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+    body::release_quad_objects(program, shadow_program, vao, vbo);
     return true;
 }
 
@@ -303,6 +270,25 @@ GLuint FeetUVRenderer::shadow_texture(TextureAttr attr, const std::string&) cons
     return attr == TextureAttr::HunterTex ? tex : 0;
 }
 
+// Both passes draw the same warped quad; they differ in program, offset, blending and a few
+// uniforms of their own (`extra`).
+void FeetUVRenderer::_draw_warp(GLuint prog, const std::unordered_map<std::string, GLint>& ulocs, const body::Box& g,
+                                bool has_mask, double shadow_dx, double shadow_dy,
+                                const std::function<void(const body::UniformLoc&)>& extra) {
+    const auto u = _read_breath_uniforms();
+    const double pad = body::feet_pad_top_px(cfg());
+    gl::Funcs& f = gl::funcs();
+    f.glUseProgram(prog);
+    const body::UniformLoc loc = body::table_loc(ulocs);
+    const double rot = anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0;
+    const body::WarpUniforms w{viewport_wf, viewport_hf, g, rot, body::idle_rot_pivot(anim_state, g.fx, g.fy, g.w, g.h),
+                               {shadow_dx, shadow_dy}, {has_mask ? u.signed_breath : 0.0, u.amp, u.upper, u.lr}};
+    body::set_warp_uniforms(loc, tex, has_mask ? mask_tex : tex, w);
+    f.glUniform1f(loc("uPadTopUvY"), float(g.h > 0 ? pad / g.h : 0.0));
+    extra(loc);
+    body::draw_quad(vao, 2);
+}
+
 void FeetUVRenderer::draw(double) {
     if (!enabled || !program) return;
     const json& eff = feet_eff();
@@ -311,49 +297,14 @@ void FeetUVRenderer::draw(double) {
     const bool has_mask = _ensure_mask(eff);
     const auto g = _compute_geometry();
     if (!g) return;
-    const auto u = _read_breath_uniforms();
-    const double pad = body::feet_pad_top_px(cfg());
     const double show_pivot =
         body::pval_at(body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
 
-    gl::Funcs& f = gl::funcs();
-    f.glEnable(GL_BLEND);
-    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    f.glUseProgram(program);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, tex);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, has_mask ? mask_tex : tex);
-    auto loc = [&](const char* n) {
-        const auto it = _uloc.find(n);
-        return it == _uloc.end() ? -1 : it->second;
-    };
-    f.glUniform1i(loc("uTex"), 0);
-    f.glUniform1i(loc("uMask"), 1);
-    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
-    f.glUniform2f(loc("uPosPx"), float(g->fx), float(g->fy));
-    f.glUniform2f(loc("uSizePx"), float(g->w), float(g->h));
-    f.glUniform1f(loc("uIdleRotRad"), float(anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0));
-    Vec2 pivot{g->fx + g->w * 0.5, g->fy + g->h};
-    if (anim_state)
-        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
-    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
-    f.glUniform2f(loc("uShadowOffsetPx"), 0.f, 0.f);
-    f.glUniform1f(loc("uBreathSigned"), float(has_mask ? u.signed_breath : 0.0));
-    f.glUniform1f(loc("uAmp"), float(u.amp));
-    f.glUniform1f(loc("uUpperWeight"), float(u.upper));
-    f.glUniform1f(loc("uLRBias"), float(u.lr));
-    f.glUniform1f(loc("uPadTopUvY"), float(g->h > 0 ? pad / g->h : 0.0));
-    f.glUniform1f(loc("uShowPivot"), float(show_pivot));
-    f.glBindVertexArray(vao);
-    f.glDrawArrays(GL_TRIANGLES, 0, 6);
-    f.glBindVertexArray(0);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
+    body::picture_blend();
+    _draw_warp(program, _uloc, *g, has_mask, 0.0, 0.0,
+               [&](const body::UniformLoc& loc) { gl::funcs().glUniform1f(loc("uShowPivot"), float(show_pivot)); });
     // Leave no program bound for the next layer.
-    f.glUseProgram(0);
+    gl::funcs().glUseProgram(0);
 }
 
 bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*) {
@@ -375,51 +326,15 @@ bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*)
     const double su = soft * g->w / std::max(g->w, 0.001);
     const double sv = soft * g->h / std::max(g->h, 0.001);
     const bool has_mask = _ensure_mask(eff);
-    const auto u = _read_breath_uniforms();
-    const double pad = body::feet_pad_top_px(cfg());
 
-    gl::Funcs& f = gl::funcs();
-    f.glEnable(GL_BLEND);
-    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
-    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    f.glUseProgram(shadow_program);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, tex);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, has_mask ? mask_tex : tex);
-    auto loc = [&](const char* n) {
-        const auto it = _shadow_uloc.find(n);
-        return it == _shadow_uloc.end() ? -1 : it->second;
-    };
-    f.glUniform1i(loc("uTex"), 0);
-    f.glUniform1i(loc("uMask"), 1);
-    f.glUniform2f(loc("uViewport"), float(viewport_wf), float(viewport_hf));
-    f.glUniform2f(loc("uPosPx"), float(g->fx), float(g->fy));
-    f.glUniform2f(loc("uSizePx"), float(g->w), float(g->h));
-    f.glUniform1f(loc("uIdleRotRad"), float(anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0));
-    Vec2 pivot{g->fx + g->w * 0.5, g->fy + g->h};
-    if (anim_state)
-        if (const auto pv = anim_state->opt_pair("body_idle_rot_pivot_px")) pivot = *pv;
-    f.glUniform2f(loc("uIdleRotPivotPx"), float(pivot[0]), float(pivot[1]));
-    f.glUniform2f(loc("uShadowOffsetPx"), float(opx), float(opy));
-    f.glUniform1f(loc("uShadowStrength"), float(strength));
-    f.glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
-    f.glUniform1f(loc("uBreathSigned"), float(has_mask ? u.signed_breath : 0.0));
-    f.glUniform1f(loc("uAmp"), float(u.amp));
-    f.glUniform1f(loc("uUpperWeight"), float(u.upper));
-    f.glUniform1f(loc("uLRBias"), float(u.lr));
-    f.glUniform1f(loc("uPadTopUvY"), float(g->h > 0 ? pad / g->h : 0.0));
-    f.glBindVertexArray(vao);
-    f.glDrawArrays(GL_TRIANGLES, 0, 6);
-    f.glBindVertexArray(0);
-    f.glActiveTexture(GL_TEXTURE1);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, 0);
+    body::shadow_blend();
+    _draw_warp(shadow_program, _shadow_uloc, *g, has_mask, opx, opy, [&](const body::UniformLoc& loc) {
+        gl::funcs().glUniform1f(loc("uShadowStrength"), float(strength));
+        gl::funcs().glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
+    });
     // Leave the frame's blending and no program behind, as the body shadow does.
-    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f.glUseProgram(0);
+    body::frame_blend();
+    gl::funcs().glUseProgram(0);
     return true;
 }
 

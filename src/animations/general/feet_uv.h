@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "animations/general/body_quad.h"
 #include "animations/general/feet_geometry.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
@@ -61,6 +63,8 @@ private:
     const json& cfg() const;
     const json& feet_eff() const;
     void _build_quad();
+    void _draw_warp(GLuint prog, const std::unordered_map<std::string, GLint>& ulocs, const body::Box& g, bool has_mask,
+                    double shadow_dx, double shadow_dy, const std::function<void(const body::UniformLoc&)>& extra);
     void forget_gl_names();
     std::map<std::string, std::optional<std::string>> resolve_tex_cache_;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> resolve_mask_cache_;

@@ -1,0 +1,119 @@
+#include "animations/general/body_quad.h"
+
+#include <QOpenGLContext>
+
+#include "animations/general/body_gl.h"
+#include "animations/general/gl_util.h"
+
+namespace osbn::body {
+
+void build_quad(GLuint& vao, GLuint& vbo, const float (&quad)[24]) {
+    gl::Funcs& f = gl::funcs();
+    f.glGenVertexArrays(1, &vao);
+    f.glBindVertexArray(vao);
+    f.glGenBuffers(1, &vbo);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f.glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+    f.glEnableVertexAttribArray(1);
+    f.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f.glBindVertexArray(0);
+}
+
+GLuint build_program(const QByteArray& vert, const char* frag_name, const ProgramPrefixes& prefixes, bool validate) {
+    const GLuint vs = compile_shader(GL_VERTEX_SHADER, vert, prefixes.vertex);
+    GLuint fs = 0;
+    try {
+        fs = compile_shader(GL_FRAGMENT_SHADER, shader_source(frag_name), prefixes.fragment);
+    } catch (...) {
+        gl::funcs().glDeleteShader(vs);
+        throw;
+    }
+    return link_program(vs, fs, prefixes.link, validate);
+}
+
+void release_quad_objects(GLuint& program, GLuint& shadow_program, GLuint& vao, GLuint& vbo) {
+    const bool ctx = QOpenGLContext::currentContext() != nullptr;
+    auto del = [&](GLuint& name, auto fn) {
+        if (!name) return;
+        if (ctx) {
+            try {
+                fn(name);
+                gl::clear_errors();
+            } catch (...) {
+            }
+        }
+        name = 0;
+    };
+    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
+    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
+    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+}
+
+Vec2 idle_rot_pivot(const anim::AnimStatePtr& state, double fx, double fy, double w, double h) {
+    if (state)
+        if (const auto pv = state->opt_pair("body_idle_rot_pivot_px")) return *pv;
+    return Vec2{fx + w * 0.5, fy + h};
+}
+
+void set_warp_uniforms(const UniformLoc& loc, GLuint tex, GLuint mask, const WarpUniforms& u) {
+    gl::Funcs& f = gl::funcs();
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, tex);
+    f.glActiveTexture(GL_TEXTURE1);
+    f.glBindTexture(GL_TEXTURE_2D, mask);
+    f.glUniform1i(loc("uTex"), 0);
+    f.glUniform1i(loc("uMask"), 1);
+    f.glUniform2f(loc("uViewport"), float(u.viewport_w), float(u.viewport_h));
+    f.glUniform2f(loc("uPosPx"), float(u.box.fx), float(u.box.fy));
+    f.glUniform2f(loc("uSizePx"), float(u.box.w), float(u.box.h));
+    f.glUniform1f(loc("uIdleRotRad"), float(u.idle_rot_rad));
+    f.glUniform2f(loc("uIdleRotPivotPx"), float(u.pivot[0]), float(u.pivot[1]));
+    f.glUniform2f(loc("uShadowOffsetPx"), float(u.shadow_offset[0]), float(u.shadow_offset[1]));
+    f.glUniform1f(loc("uBreathSigned"), float(u.breath.signed_breath));
+    f.glUniform1f(loc("uAmp"), float(u.breath.amp));
+    f.glUniform1f(loc("uUpperWeight"), float(u.breath.upper));
+    f.glUniform1f(loc("uLRBias"), float(u.breath.lr));
+}
+
+UniformLoc table_loc(const std::unordered_map<std::string, GLint>& table) {
+    return [&table](const char* n) {
+        const auto it = table.find(n);
+        return it == table.end() ? -1 : it->second;
+    };
+}
+
+void draw_quad(GLuint vao, int units) {
+    gl::Funcs& f = gl::funcs();
+    f.glBindVertexArray(vao);
+    f.glDrawArrays(GL_TRIANGLES, 0, 6);
+    f.glBindVertexArray(0);
+    for (int unit = units - 1; unit >= 0; --unit) {
+        f.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void picture_blend() {
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void shadow_blend() {
+    gl::Funcs& f = gl::funcs();
+    f.glEnable(GL_BLEND);
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+}
+
+void frame_blend() {
+    gl::Funcs& f = gl::funcs();
+    f.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    f.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace osbn::body
