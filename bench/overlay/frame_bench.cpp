@@ -1,7 +1,8 @@
 // CPU cost of a whole frame at 2x supersampling on the real overlay host with the demo dunmarch
 // character (body and feet from the demo packs), and of an empty frame (no layers) in the same
-// run. Each iteration paints one frame and waits for the GL work (glFinish), so the real time
-// includes Mesa's render threads; the CPU time is the GUI thread's share.
+// run. Each iteration paints one frame and waits for the GL work (glFinish). On llvmpipe the GL
+// work is CPU work on Mesa's threads: the CPU column is the whole process's CPU time, the counter
+// gui_cpu_ms the GUI thread's share.
 //
 //   xvfb-run -a -s '-screen 0 2560x3000x24 +extension GLX +render -noreset' build/bench-bin/bench_overlay_frame
 #include <benchmark/benchmark.h>
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
+#include "animations/general/breathing_uv.h"
 #include "animations/general/gl_util.h"
 #include "app/paths.h"
 #include "assets/core_path.h"
@@ -40,6 +43,24 @@ void paint_one_frame(OverlayHost& host) {
     host.doneCurrent();
 }
 
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double process_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void run_frames(benchmark::State& state) {
+    const double gui0 = thread_cpu_ms();
+    for (auto _ : state) paint_one_frame(*g_host);
+    state.counters["gui_cpu_ms"] = benchmark::Counter((thread_cpu_ms() - gui0) / double(state.iterations()));
+}
+
 void frame_counters(benchmark::State& state) {
     state.counters["layers"] = double(g_host->layer_renderers.size());
     state.counters["ssaa_w"] = g_host->_ssaa_w;
@@ -47,20 +68,47 @@ void frame_counters(benchmark::State& state) {
 }
 
 void BM_FrameDemoCharacter(benchmark::State& state) {
-    for (auto _ : state) paint_one_frame(*g_host);
+    run_frames(state);
     frame_counters(state);
 }
-BENCHMARK(BM_FrameDemoCharacter)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_FrameDemoCharacter)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_FrameEmpty(benchmark::State& state) {
     // No layers: clear, queue, blit; everything else of the frame stays.
     osbn::anim::LayerRegistry saved = g_host->layer_renderers;
     g_host->layer_renderers.clear();
-    for (auto _ : state) paint_one_frame(*g_host);
+    run_frames(state);
     frame_counters(state);
     g_host->layer_renderers = saved;
 }
-BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime()->UseRealTime();
+
+// The two frames alternately, each timed on its own: the ratio holds up on a machine whose load
+// drifts while the benchmark runs.
+void BM_FramePairAlternating(benchmark::State& state) {
+    osbn::anim::LayerRegistry layers = g_host->layer_renderers, none;
+    double wall[2] = {0, 0}, cpu[2] = {0, 0};
+    QElapsedTimer t;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            g_host->layer_renderers = k == 0 ? layers : none;
+            const double c0 = process_cpu_ms();
+            t.start();
+            paint_one_frame(*g_host);
+            wall[k] += t.nsecsElapsed() / 1e6;
+            cpu[k] += process_cpu_ms() - c0;
+        }
+    }
+    g_host->layer_renderers = layers;
+    const double n = double(state.iterations());
+    state.counters["demo_ms"] = wall[0] / n;
+    state.counters["empty_ms"] = wall[1] / n;
+    state.counters["ratio"] = wall[1] > 0 ? wall[0] / wall[1] : 0.0;
+    state.counters["demo_cpu_ms"] = cpu[0] / n;
+    state.counters["empty_cpu_ms"] = cpu[1] / n;
+    state.counters["cpu_ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0.0;
+}
+BENCHMARK(BM_FramePairAlternating)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
 
 }  // namespace
 
@@ -87,6 +135,15 @@ int main(int argc, char** argv) {
         std::printf("pack mode: %s, canvas %dx%d, layers %zu, supersampled target %dx%d\n",
                     osbn::pak::PAK_MODE() ? "yes" : "no", osbn::overlay::WIN_WIDTH(), osbn::overlay::WIN_HEIGHT(),
                     host.layer_renderers.size(), host._ssaa_w, host._ssaa_h);
+        // Each repaint runs the frame through the draw pass: the body draws at the frame's time.
+        auto* body = dynamic_cast<osbn::anim::BreathingUVRenderer*>(host.layer_renderers.get("breathing"));
+        const double drawn_t = body ? body->_live_t : -1.0;
+        pump_ms(20);
+        paint_one_frame(host);
+        if (!body || body->_live_t == drawn_t) {
+            std::fprintf(stderr, "a repaint did not draw the body\n");
+            return 1;
+        }
         g_host = &host;
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
