@@ -17,6 +17,7 @@
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "audio/audio_worker.h"
+#include "audio/gear_sound_player.h"
 #include "audio/sound_effects.h"
 #include "character/settings_store.h"
 #include "overlay/canvas.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     // No audio worker outlives the program.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { osbn::SoundManager::shutdown_worker(); });
     osbn::overlay::host_parts().shutdown_audio_worker = [] { osbn::SoundManager::shutdown_worker(); };
+    // The ARMORY's equip sounds play through the sound manager.
+    osbn::install_gear_sound_player();
 
     // 5b. The asset packs are found and indexed once, here: this fixes pack or development
     //     mode for the whole run.

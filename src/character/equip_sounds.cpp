@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "app/log.h"
 #include "character/pyvalue.h"
@@ -10,12 +11,30 @@ namespace osbn::character {
 namespace {
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+std::mutex g_player_lock;
+std::shared_ptr<GearSoundPlayer> g_player;
+
+// Stands in until the program installs its player: plays nothing.
+struct SilentPlayer final : GearSoundPlayer {
+    void play(const std::string&, double) override {}
+};
+
 const json& member(const json& obj, const char* key) {
     static const json empty = json::object();
     const json* v = pyv::get(obj, key);
     return v ? *v : empty;
 }
 }  // namespace
+
+void set_gear_sound_player(std::shared_ptr<GearSoundPlayer> player) {
+    std::lock_guard<std::mutex> guard(g_player_lock);
+    g_player = std::move(player);
+}
+
+std::shared_ptr<GearSoundPlayer> gear_sound_player() {
+    std::lock_guard<std::mutex> guard(g_player_lock);
+    return g_player;
+}
 
 double _read_ambience_param(const LiveState& live, const std::string& param_key, double dflt) {
     if (!live.hunter_cfg) return 0.0;
@@ -91,6 +110,13 @@ void _play_slot_sound(const json& core_settings, const std::string& /*slot*/, co
     std::snprintf(buf, sizeof buf, "%.2f", vol);
     osbn::log("[Sound] " + item + " -> " + name + " -> " + file->get<std::string>() + " (vol=" + buf + ")");
     player.play(file->get<std::string>(), vol);
+}
+
+void _play_slot_sound(const json& core_settings, const std::string& slot, const std::string& item,
+                      const std::string& variant_id, const std::function<double()>& host_volume) {
+    const std::shared_ptr<GearSoundPlayer> player = gear_sound_player();
+    SilentPlayer silent;
+    _play_slot_sound(core_settings, slot, item, variant_id, host_volume, player ? *player : silent);
 }
 
 }  // namespace osbn::character

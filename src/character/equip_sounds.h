@@ -1,6 +1,7 @@
 #pragma once
 // Equip sounds of the ARMORY and the ambience parameters they take their volume from.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/json_io.h"
@@ -16,6 +17,11 @@ public:
     virtual void play(const std::string& filename, double volume) = 0;
 };
 
+// The program's gear sound player, installed at start-up (the sound manager's adapter). Until one
+// is installed, equip sounds are resolved and logged but play nowhere.
+void set_gear_sound_player(std::shared_ptr<GearSoundPlayer> player);
+std::shared_ptr<GearSoundPlayer> gear_sound_player();
+
 // A number from 0.0 to 1.0 for parameter `param_key` of the live configuration's `ambience`
 // effect: the user's value for a parameter block (from the live preview of this character,
 // else the published settings) when numeric, else the block's default; a bare number as is.
@@ -30,5 +36,8 @@ double _equip_sound_volume(const json& core_settings, const std::function<double
 // Resolves the variant's sound, then the item's, then silence, and plays it.
 void _play_slot_sound(const json& core_settings, const std::string& slot, const std::string& item,
                       const std::string& variant_id, const std::function<double()>& host_volume, GearSoundPlayer& player);
+// The same through the installed player (what the ARMORY's click handlers call).
+void _play_slot_sound(const json& core_settings, const std::string& slot, const std::string& item,
+                      const std::string& variant_id, const std::function<double()>& host_volume);
 
 }  // namespace osbn::character
