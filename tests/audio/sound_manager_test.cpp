@@ -271,7 +271,9 @@ TEST_F(SoundManagerTest, AFloodWhileTheWorkerIsBusyKeepsTheMasterVolume) {
     (void)::write(gate_fd, "junk", 4);
     ::close(gate_fd);
     ASSERT_TRUE(wait_until([] { return worker_log().contains("processed 4000 commands"); }, 20000));
-    QThread::msleep(600);
+    // Until the tone has been mixed (a busy machine may take long); a lost master volume shows
+    // as a peak far above the expected one.
+    wait_until([&] { return raw_peak(disk) >= 16000 * 0.25 - 400; }, 30000);
     SoundManager::shutdown_worker();
     qputenv("SDL_AUDIODRIVER", "dummy");
     EXPECT_NEAR(raw_peak(disk), 16000 * 0.25, 400);
