@@ -1,6 +1,8 @@
 // CPU cost of a whole frame at 2x supersampling on the real overlay host with the demo dunmarch
 // character (body and feet from the demo packs), and of an empty frame (no layers) in the same
-// run. Each iteration paints one frame and waits for the GL work (glFinish). On llvmpipe the GL
+// run. Each iteration runs the host's frame (paintGL, with its context current) and waits for the
+// GL work (glFinish); Qt's own presentation of the window is left out, as it is the same for
+// both and is throttled by the window system. On llvmpipe the GL
 // work is CPU work on Mesa's threads: the CPU column is the whole process's CPU time, the counter
 // gui_cpu_ms the GUI thread's share.
 //
@@ -28,7 +30,13 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-OverlayHost* g_host = nullptr;
+// The frame itself is protected; the bench calls it directly.
+struct BenchHost : OverlayHost {
+    using OverlayHost::OverlayHost;
+    using OverlayHost::paintGL;
+};
+
+BenchHost* g_host = nullptr;
 
 void pump_ms(int ms) {
     QElapsedTimer t;
@@ -36,11 +44,10 @@ void pump_ms(int ms) {
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-void paint_one_frame(OverlayHost& host) {
-    host.repaint();
+void paint_one_frame(BenchHost& host) {
     host.makeCurrent();
+    host.paintGL();
     osbn::gl::funcs().glFinish();
-    host.doneCurrent();
 }
 
 double thread_cpu_ms() {
@@ -57,7 +64,15 @@ double process_cpu_ms() {
 
 void run_frames(benchmark::State& state) {
     const double gui0 = thread_cpu_ms();
-    for (auto _ : state) paint_one_frame(*g_host);
+    auto* body = dynamic_cast<osbn::anim::BreathingUVRenderer*>(g_host->layer_renderers.get("breathing"));
+    double drawn = 0, last_t = body ? body->_live_t : 0;
+    const int phase0 = g_host->_tex_evict_phase;
+    for (auto _ : state) {
+        paint_one_frame(*g_host);
+        if (body && body->_live_t != last_t) ++drawn, last_t = body->_live_t;
+    }
+    state.counters["body_drawn"] = drawn / double(state.iterations());
+    state.counters["phase_moved"] = g_host->_tex_evict_phase != phase0;
     state.counters["gui_cpu_ms"] = benchmark::Counter((thread_cpu_ms() - gui0) / double(state.iterations()));
 }
 
@@ -125,7 +140,7 @@ int main(int argc, char** argv) {
     osbn::character::_ensure_default_settings();
     osbn::overlay::load_canvas_from_core(osbn::core_json_path());
     {
-        OverlayHost host{osbn::overlay::PlayerInit{}};
+        BenchHost host{osbn::overlay::PlayerInit{}};
         host.show();
         for (int i = 0; i < 400 && !host.isValid(); ++i) pump_ms(5);
         host._initial_boot = false;
