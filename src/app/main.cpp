@@ -79,11 +79,9 @@ void install_startup_mode_hook(osbn::overlay::OverlayHost& host) {
     };
 }
 
-// The overlay's desktop side: the app-wide settings store and the sound manager.
+// The overlay's desktop side: the app-wide settings store (the host wires the sound manager).
 void wire_desktop_side(osbn::overlay::OverlayDesk& desk) {
     osbn::overlay::connect_app_settings(desk, osbn::app_settings::get, osbn::app_settings::set);
-    desk.hooks.stop_all_audio = [] { osbn::SoundManager::stop_all_audio(); };
-    desk.hooks.reload_worker = [](const std::string& reason) { osbn::SoundManager::reload_worker(reason); };
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ QPixmap find_logo() {
 }
 
 QFrame* new_card(int width) {
-    auto* card = new QFrame(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    auto* card = new QFrame(nullptr, floating_window_flags());
     card->setAttribute(Qt::WA_TranslucentBackground);
     card->setFixedWidth(width);
     return card;

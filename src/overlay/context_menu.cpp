@@ -18,7 +18,7 @@ void OverlayDesk::open_context_menu() {
     _close_ctx_popup();
 
     constexpr int PAD = 8, BTN_W = 140, BTN_H = 35;
-    auto* popup = new QFrame(h, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* popup = new QFrame(h, floating_window_flags());
     popup->setAttribute(Qt::WA_TranslucentBackground);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName("ctxFrame");
@@ -65,6 +65,7 @@ void OverlayDesk::open_context_menu() {
     popup->show();
     popup->raise();
     _ctx_popup = popup;
+    _show_card_topmost(popup);
     popup->installEventFilter(this);
     h->installEventFilter(this);
 }

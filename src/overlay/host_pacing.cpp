@@ -78,7 +78,6 @@ FramePacer::Hooks OverlayHost::_pacer_hooks() {
     k.update_background = [h] {
         if (!h->display_is_off()) h->sound->_update_nomvek_background();
     };
-    k.reload_worker = [](const std::string& reason) { osbn::SoundManager::reload_worker(reason); };
     // The host's own precise timer carries the frames; a paused overlay is not re-armed.
     k.rearm = [h](int ms) {
         if (h->timer && !h->desk->_efficient_paused) h->timer->start(ms);

@@ -151,6 +151,7 @@ void InputProxy::mousePressEvent(QMouseEvent* event) {
     _host_to_proxy = host->frameGeometry().topLeft() - global_top_left();
     _last_drag_pos = gp;
     _last_drag_time = _desk->services().clock();
+    _last_drag_stamp = event->timestamp();
     _drag_velocity = {};
     if (_coast_timer) _coast_timer->stop();
     _desk->_coasting = false;
@@ -210,17 +211,32 @@ void InputProxy::mouseMoveEvent(QMouseEvent* event) {
     if (!_drag_offset) return;
     if (!(event->buttons() & Qt::LeftButton) || !_desk->_primary_button_physically_down()) return;
 
+    drag_to(gp, event->timestamp());
+    event->accept();
+}
+
+double InputProxy::since_last_drag_sample(quint64 stamp) const {
+    // The events' own times when both carry one (the X server stamps them as the user moves):
+    // a busy frame that holds the events back does not stretch the flick.
+    if (stamp != 0 && _last_drag_stamp != 0 && stamp >= _last_drag_stamp) {
+        return double(stamp - _last_drag_stamp) / 1000.0;
+    }
+    return _desk->services().clock() - _last_drag_time;
+}
+
+void InputProxy::drag_to(QPoint gp, quint64 stamp) {
+    QWidget* host = _desk->host();
+    if (!host || !_drag_offset) return;
     const QPoint target = gp - *_drag_offset + _host_to_proxy;
     const QRect frame = _desk->border_frame ? _desk->border_frame->geometry() : QRect(QPoint(0, 0), host->size());
     const QRect sr = _desk->services().screens().available_at_or_primary(gp);
     host->move(clamp_box_on_screen(target, frame, sr).pos);
 
-    const double now = _desk->services().clock();
-    _drag_velocity = sample_velocity(_drag_velocity, _last_drag_pos, gp, now - _last_drag_time);
+    _drag_velocity = sample_velocity(_drag_velocity, _last_drag_pos, gp, since_last_drag_sample(stamp));
     _last_drag_pos = gp;
-    _last_drag_time = now;
+    _last_drag_time = _desk->services().clock();
+    _last_drag_stamp = stamp;
     follow_box();
-    event->accept();
 }
 
 void InputProxy::mouseReleaseEvent(QMouseEvent* event) {
@@ -239,7 +255,11 @@ void InputProxy::mouseReleaseEvent(QMouseEvent* event) {
 
     bool coasting_started = false;
     if (event->button() == Qt::LeftButton && _drag_offset) {
-        const double since = _desk->services().clock() - _last_drag_time;
+        // Moves still queued behind a busy frame when the button went up were skipped by the
+        // physical-button test; the release itself tells where the cursor let go, so the window
+        // ends under it and the flick's last stretch counts for the coast.
+        if (gp != _last_drag_pos) drag_to(gp, event->timestamp());
+        const double since = since_last_drag_sample(event->timestamp());
         if (auto start = coast_start(_drag_velocity, since)) {
             _coast_velocity = *start;
             _desk->_coasting = true;

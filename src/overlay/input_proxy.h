@@ -34,6 +34,7 @@ public:
     QPoint _host_to_proxy;
     QPoint _last_drag_pos;
     double _last_drag_time = 0.0;
+    quint64 _last_drag_stamp = 0;  // the event time (ms) of the last drag sample, 0 when unknown
     Velocity _drag_velocity;
     QPointer<QTimer> _coast_timer;
     Velocity _coast_velocity;
@@ -58,6 +59,10 @@ private:
     void set_resting_style(QWidget* w);
     void set_hover_style(QWidget* w);
     void follow_box();
+    // One step of the window drag: the box follows the cursor at `gp`, the velocity is sampled.
+    void drag_to(QPoint gp, quint64 stamp);
+    // Seconds from the last drag sample to an event stamped `stamp` (0: not stamped).
+    double since_last_drag_sample(quint64 stamp) const;
 };
 
 }  // namespace osbn::overlay

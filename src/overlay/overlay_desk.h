@@ -36,6 +36,10 @@ namespace osbn::overlay {
 
 // Qt flags of the overlay window in click-through or move mode, wallpaper layer or not.
 Qt::WindowFlags overlay_window_flags(bool wallpaper);
+// Flags of the small windows that must show above the overlay (context popup, cards). On X11 the
+// window manager does not stack the overlay, which lies above every window it frames; these
+// windows bypass the manager too, so raising them puts them above the overlay.
+Qt::WindowFlags floating_window_flags();
 
 // What a character drawer offers the docking (the drawer window implements it).
 class DrawerDockable {
@@ -283,6 +287,8 @@ private:
 
     void _topmost_call(QWidget* w);
     void _show_card_topmost(QWidget* card);
+    // Puts the open context popup and cards back above the overlay after it was raised.
+    void _raise_floating_windows();
     void _close_ctx_popup();
     friend class InputProxy;
 };

@@ -26,6 +26,12 @@ Qt::WindowFlags overlay_window_flags(bool wallpaper) {
     return flags;
 }
 
+Qt::WindowFlags floating_window_flags() {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (on_x11()) flags |= Qt::X11BypassWindowManagerHint;
+    return flags;
+}
+
 unsigned long OverlayDesk::_get_hwnd() const {
     return _host ? static_cast<unsigned long>(_host->winId()) : 0;
 }
@@ -111,6 +117,14 @@ void OverlayDesk::_force_topmost() {
         return;
     }
     _svc.raise_topmost(_get_hwnd());
+    _raise_floating_windows();
+}
+
+void OverlayDesk::_raise_floating_windows() {
+    for (QWidget* w : {static_cast<QWidget*>(_ctx_popup), static_cast<QWidget*>(_welcome_card),
+                       static_cast<QWidget*>(_tray_ref_card)}) {
+        if (w && w->isVisible()) _topmost_call(w);
+    }
 }
 
 void OverlayDesk::_force_topmost_side_windows() {
@@ -128,6 +142,7 @@ void OverlayDesk::_force_topmost_proxy() {
         return;
     }
     _svc.raise_topmost(_get_hwnd());
+    _raise_floating_windows();
 }
 
 void OverlayDesk::_reassert_topmost() {

@@ -5,7 +5,8 @@ namespace osbn::platform {
 
 enum class Key { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, MouseLeft };
 
-// Whether `key` is held right now. False when the state cannot be read (no display).
+// Whether `key` is held right now, or was pressed since the last call for it (a tap shorter than
+// the poll interval still counts once). False when the state cannot be read (no display).
 // GUI thread only.
 bool key_down(Key key);
 

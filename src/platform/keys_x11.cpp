@@ -3,9 +3,11 @@
 #include "platform/desktop_x11.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 #include <array>
+#include <string>
 
 namespace osbn::platform {
 
@@ -32,6 +34,72 @@ KeySym keysym_of(Key key) {
     return NoSymbol;
 }
 
+// A tap shorter than the poll interval (a fast keyboard, a key sent by a tool) falls between two
+// reads of the key map. Raw key presses, which the server reports to any client that asks for them
+// on the root window without taking the keyboard from anyone, are remembered here until that key
+// is next read.
+class PressLatch {
+public:
+    PressLatch() {
+        Display* shared = display();
+        if (!shared) return;
+        const std::string name = DisplayString(shared);
+        d_ = XOpenDisplay(name.c_str());
+        if (!d_) return;
+        int event = 0, error = 0;
+        int major = 2, minor = 0;
+        if (!XQueryExtension(d_, "XInputExtension", &opcode_, &event, &error) ||
+            XIQueryVersion(d_, &major, &minor) != Success) {
+            XCloseDisplay(d_);
+            d_ = nullptr;
+            return;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+        XISelectEvents(d_, DefaultRootWindow(d_), &mask, 1);
+        XFlush(d_);
+    }
+    ~PressLatch() {
+        if (d_) XCloseDisplay(d_);
+    }
+    PressLatch(const PressLatch&) = delete;
+    PressLatch& operator=(const PressLatch&) = delete;
+
+    // Whether `code` was pressed since its last call (the flag is cleared).
+    bool take(KeyCode code) {
+        drain();
+        const bool was = pressed_[code];
+        pressed_[code] = false;
+        return was;
+    }
+
+private:
+    void drain() {
+        if (!d_) return;
+        while (XPending(d_) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            XGenericEventCookie* cookie = &e.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(d_, cookie)) continue;
+            if (cookie->evtype == XI_RawKeyPress) {
+                const int detail = static_cast<const XIRawEvent*>(cookie->data)->detail;
+                if (detail >= 0 && detail < int(pressed_.size())) pressed_[size_t(detail)] = true;
+            }
+            XFreeEventData(d_, cookie);
+        }
+    }
+
+    Display* d_ = nullptr;
+    int opcode_ = 0;
+    std::array<bool, 256> pressed_{};
+};
+
+PressLatch& press_latch() {
+    static PressLatch latch;
+    return latch;
+}
+
 }  // namespace
 
 bool key_down(Key key) {
@@ -49,7 +117,10 @@ bool key_down(Key key) {
     if (code == 0) return false;
     std::array<char, 32> keys{};
     XQueryKeymap(dpy, keys.data());
-    return (static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1;
+    const bool held = (static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1;
+    // Read the latch every time, so a press already seen as held is not reported again later.
+    const bool tapped = press_latch().take(code);
+    return held || tapped;
 }
 
 const char* key_name(Key key) {

@@ -45,3 +45,21 @@ TEST(HotkeyDisplay, F10PressOnTheXServerTogglesOnce) {
     EXPECT_EQ(toggles, 1) << "held for ~6 ticks, acted once";
     EXPECT_FALSE(platform::key_down(platform::Key::F10));
 }
+
+TEST(HotkeyDisplay, TapShorterThanThePollIntervalTogglesOnce) {
+    HotkeyTimer hotkeys;
+    int toggles = 0;
+    QObject::connect(&hotkeys, &HotkeyTimer::f10_pressed, [&] { ++toggles; });
+    hotkeys.start();
+    spin(100);
+    // xdotool's own key press: down and up about a millisecond apart, between two polls.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "F10"}), 0);
+        QElapsedTimer t;
+        t.start();
+        while (toggles < i && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        spin(100);
+        EXPECT_EQ(toggles, i) << "tap " << i;
+    }
+    EXPECT_FALSE(platform::key_down(platform::Key::F10));
+}

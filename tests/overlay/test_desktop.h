@@ -40,7 +40,7 @@ public:
     }
 
     ~TestDesktop() {
-        for (QProcess* p : {&openbox_, &dbus_, &xvfb_}) {
+        for (QProcess* p : {&trayer_, &openbox_, &dbus_, &xvfb_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(3000)) {
@@ -77,6 +77,19 @@ public:
             xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
             xprop.waitForFinished(2000);
             if (xprop.readAllStandardOutput().contains("window id")) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // A tray host (system tray selection owner) at the top right of the screen.
+    bool start_tray() {
+        trayer_.setProcessEnvironment(env());
+        trayer_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                 "--heighttype", "pixel", "--height", "32", "--SetDockType", "true"});
+        if (!trayer_.waitForStarted(5000)) return false;
+        for (int i = 0; i < 50; ++i) {
+            if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}) == 0 && tray_owned()) return true;
             QThread::msleep(100);
         }
         return false;
@@ -134,7 +147,16 @@ public:
     }
 
 private:
-    QProcess xvfb_, openbox_, dbus_;
+    // Whether a client owns the screen's system tray selection.
+    bool tray_owned() {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start("xdotool", {"search", "--classname", "trayer"});
+        p.waitForFinished(3000);
+        return !p.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+    QProcess xvfb_, openbox_, dbus_, trayer_;
     QString display_, bus_address_;
     std::unique_ptr<QTemporaryDir> config_dir_;
 };

@@ -1,0 +1,688 @@
+// The real program (built executable, demo packs, a fresh user-data folder) on a private desktop
+// of its own (Xvfb, openbox, trayer), driven with xdotool as a user drives it. What the test sees
+// comes from the X server (window tree, input shapes, screen pixels), the files the program writes
+// and its log lines.
+#include <gtest/gtest.h>
+
+#include "app/json_io.h"
+#include "support/test_support.h"
+#include "test_desktop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegion>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+using osbn::test::TestDesktop;
+
+namespace {
+
+bool wait_for(const std::function<bool()>& pred, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (pred()) return true;
+        QThread::msleep(50);
+    }
+    return pred();
+}
+
+// ---- the X server as the test sees it (its own connection) ----
+
+struct Win {
+    unsigned long id = 0;
+    QRect rect;  // in root coordinates
+    bool viewable = false;
+    bool override_redirect = false;
+    std::string type;  // _NET_WM_WINDOW_TYPE without its prefix, e.g. "TOOLTIP"
+};
+
+class XView {
+public:
+    explicit XView(const QString& display) : d_(XOpenDisplay(display.toLocal8Bit().constData())) {
+        if (d_) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XView() {
+        if (d_) XCloseDisplay(d_);
+    }
+    Display* display() const { return d_; }
+
+    // Every window (at any depth) that carries the process id `pid`.
+    std::vector<Win> windows_of(qint64 pid) {
+        std::vector<Win> out;
+        collect(DefaultRootWindow(d_), pid, out);
+        return out;
+    }
+
+    // The overlay: the program's largest viewable window that the window manager does not frame
+    // (the context popup and the cards are smaller).
+    std::optional<Win> overlay(qint64 pid) {
+        std::optional<Win> best;
+        for (const Win& w : windows_of(pid)) {
+            if (!w.viewable || !w.override_redirect || w.type.find("MENU") != std::string::npos || w.type == "TOOLTIP")
+                continue;
+            if (!best || w.rect.width() * w.rect.height() > best->rect.width() * best->rect.height()) best = w;
+        }
+        return best;
+    }
+
+    // The viewable windows of `pid` of one size.
+    std::vector<Win> windows_sized(qint64 pid, QSize size) {
+        std::vector<Win> out;
+        for (const Win& w : windows_of(pid)) {
+            if (w.viewable && w.rect.size() == size) out.push_back(w);
+        }
+        return out;
+    }
+
+    QRegion input_region(unsigned long w) {
+        int count = 0, ordering = 0;
+        XRectangle* r = XShapeGetRectangles(d_, w, ShapeInput, &count, &ordering);
+        QRegion out;
+        for (int i = 0; i < count; ++i) out += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+        if (r) XFree(r);
+        return out;
+    }
+
+    // What the screen shows in `rect` (root coordinates).
+    QImage grab(const QRect& rect) {
+        XImage* img = XGetImage(d_, DefaultRootWindow(d_), rect.x(), rect.y(), rect.width(), rect.height(), AllPlanes,
+                                ZPixmap);
+        if (!img) return {};
+        QImage out(rect.size(), QImage::Format_RGB32);
+        for (int y = 0; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) out.setPixel(x, y, 0xff000000u | (XGetPixel(img, x, y) & 0xffffffu));
+        }
+        XDestroyImage(img);
+        return out;
+    }
+
+    QPoint pointer() {
+        Window r = 0, c = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(d_, DefaultRootWindow(d_), &r, &c, &rx, &ry, &wx, &wy, &mask);
+        return {rx, ry};
+    }
+
+private:
+    void collect(Window w, qint64 pid, std::vector<Win>& out) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d_, w, &root, &parent, &children, &n)) return;
+        for (unsigned int i = 0; i < n; ++i) {
+            const Window c = children[i];
+            if (cardinal(c, "_NET_WM_PID") == pid) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(d_, c, &a)) {
+                    Window child = 0;
+                    int x = 0, y = 0;
+                    XTranslateCoordinates(d_, c, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
+                    Win win;
+                    win.id = c;
+                    win.rect = QRect(x, y, a.width, a.height);
+                    win.viewable = a.map_state == IsViewable;
+                    win.override_redirect = a.override_redirect;
+                    win.type = window_type(c);
+                    out.push_back(win);
+                }
+            }
+            collect(c, pid, out);
+        }
+        if (children) XFree(children);
+    }
+
+    long cardinal(Window w, const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && count == 1 && format == 32) {
+            value = long(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data) XFree(data);
+        return value;
+    }
+
+    std::string window_type(Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && count >= 1) {
+            char* name = XGetAtomName(d_, *reinterpret_cast<Atom*>(data));
+            if (name) {
+                out = name;
+                XFree(name);
+            }
+            const std::string prefix = "_NET_WM_WINDOW_TYPE_";
+            if (out.rfind(prefix, 0) == 0) out = out.substr(prefix.size());
+            if (out == "NORMAL") out.clear();
+        }
+        if (data) XFree(data);
+        return out;
+    }
+
+    Display* d_;
+};
+
+// A plain application window under the overlay that records the clicks it receives.
+class ClickCatcher {
+public:
+    ClickCatcher(Display* d, const QRect& rect) : d_(d) {
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0x304050;
+        a.event_mask = ButtonPressMask;
+        w_ = XCreateWindow(d, DefaultRootWindow(d), rect.x(), rect.y(), rect.width(), rect.height(), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+        XMapWindow(d, w_);
+        XLowerWindow(d, w_);
+        XSync(d, False);
+    }
+    ~ClickCatcher() {
+        XDestroyWindow(d_, w_);
+        XSync(d_, False);
+    }
+    // Root positions of the presses received so far.
+    std::vector<QPoint> presses() {
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (e.type == ButtonPress && e.xbutton.window == w_) pressed_.emplace_back(e.xbutton.x_root, e.xbutton.y_root);
+        }
+        return pressed_;
+    }
+
+private:
+    Display* d_;
+    Window w_ = 0;
+    std::vector<QPoint> pressed_;
+};
+
+// ---- the program ----
+
+QString program_path() { return osbn::test::binary_dir() + "/bin/ostrebane"; }
+
+class Program {
+public:
+    Program(const TestDesktop& desktop, const QString& root) : root_(root) {
+        env_ = desktop.env();
+        env_.insert("APPDATA", root + "/appdata");
+        env_.insert("XDG_RUNTIME_DIR", root + "/run");
+        env_.insert("XDG_CONFIG_HOME", root + "/config");
+        env_.insert("XDG_CACHE_HOME", root + "/cache");
+        env_.insert("SDL_AUDIODRIVER", "dummy");
+        env_.remove("OSBN_DEV_ASSETS");
+        QDir().mkpath(root + "/run");
+        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~Program() { stop(); }
+
+    void start() {
+        ++runs_;
+        log_path_ = root_ + QString("/run-%1.log").arg(runs_);
+        p_.setProcessEnvironment(env_);
+        p_.setStandardOutputFile(log_path_);
+        p_.setStandardErrorFile(log_path_ + ".err");
+        p_.start(program_path(), {});
+    }
+    bool started() { return p_.waitForStarted(10000); }
+    qint64 pid() const { return p_.processId(); }
+
+    QString log() const {
+        QFile f(log_path_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    int count(const QString& line) const { return log().count(line); }
+    QString errors() const {
+        QFile f(log_path_ + ".err");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    bool wait_log(const QString& line, int times = 1, int ms = 30000) {
+        return wait_for([&] { return count(line) >= times || !running(); }, ms) && count(line) >= times;
+    }
+    bool running() { return p_.state() == QProcess::Running && !p_.waitForFinished(0); }
+    // Exit status once it has ended by itself, nullopt when it is still running after `ms`.
+    std::optional<int> wait_exit(int ms) {
+        if (!p_.waitForFinished(ms)) return std::nullopt;
+        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+    }
+    void stop() {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.terminate();
+        if (!p_.waitForFinished(5000)) {
+            p_.kill();
+            p_.waitForFinished(3000);
+        }
+    }
+    QString user_file(const QString& rel) const { return root_ + "/appdata/Ostrebane/" + rel; }
+    QString config_home() const { return root_ + "/config"; }
+
+private:
+    QString root_, log_path_;
+    QProcessEnvironment env_;
+    QProcess p_;
+    int runs_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+int xdo(TestDesktop& desktop, const QStringList& args) { return desktop.run("xdotool", args); }
+
+void move_to(TestDesktop& desktop, QPoint p) {
+    xdo(desktop, {"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+void click_at(TestDesktop& desktop, QPoint p, int button = 1) {
+    move_to(desktop, p);
+    QThread::msleep(60);
+    xdo(desktop, {"click", QString::number(button)});
+}
+
+// Share of the pixels of `img` that look like chrome: bright or coloured, unlike the black that
+// the overlay's transparent parts show without a compositor.
+double lit_share(const QImage& img, int above = 40) {
+    if (img.isNull() || img.width() * img.height() == 0) return 0.0;
+    int lit = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) > above) ++lit;
+        }
+    }
+    return double(lit) / (img.width() * img.height());
+}
+
+// Mean saturation (0..255) of the lit pixels: a tab icon in colour or in grey.
+double colourfulness(const QImage& img) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) <= 40) continue;
+            sum += c.hsvSaturation();
+            ++n;
+        }
+    }
+    return n ? sum / n : 0.0;
+}
+
+// Parts of the overlay's rectangle where only chrome is drawn, never the character: the tab strip
+// and the stats panel (upper left), the action buttons (lower left).
+QRect upper_left(const QRect& o) { return QRect(o.x() + 4, o.y() + 4, o.width() * 2 / 5, o.height() * 3 / 10); }
+QRect lower_left(const QRect& o) {
+    return QRect(o.x() + 4, o.y() + o.height() * 4 / 5, o.width() / 4, o.height() / 5 - 4);
+}
+
+class ProgramOnDesktop : public ::testing::Test {
+protected:
+    std::unique_ptr<TestDesktop> desktop;
+    std::unique_ptr<XView> x;
+    std::unique_ptr<Program> program;
+
+    void SetUp() override {
+        if (!QFile::exists(program_path())) GTEST_SKIP() << "the program is not built";
+        desktop = std::make_unique<TestDesktop>();
+        ASSERT_TRUE(desktop->ok()) << "Xvfb did not start";
+        ASSERT_TRUE(desktop->start_window_manager());
+        x = std::make_unique<XView>(desktop->display());
+        ASSERT_TRUE(x->display());
+        program = std::make_unique<Program>(*desktop, osbn::test::fresh_dir("program_desktop"));
+    }
+    void TearDown() override {
+        program.reset();
+        x.reset();
+        desktop.reset();
+    }
+
+    // Starts the program and waits until the boot has ended in click-through mode.
+    void start_and_settle() {
+        program->start();
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(program->wait_log("[Overlay] Startup: click-through (not F10) mode", 1, 60000)) << program->log().toStdString();
+        ASSERT_TRUE(wait_for([&] { return overlay().has_value(); })) << "the overlay window is on screen";
+    }
+    std::optional<Win> overlay() { return x->overlay(program->pid()); }
+    QRect overlay_rect() { return overlay().value_or(Win{}).rect; }
+    QRegion input() { return x->input_region(overlay().value_or(Win{}).id); }
+    bool in_move_mode() { return !input().isEmpty(); }
+
+    // A real F10 press; waits until the mode has changed.
+    void press_f10(bool expect_move_mode) {
+        ASSERT_EQ(xdo(*desktop, {"key", "F10"}), 0);
+        ASSERT_TRUE(wait_for([&] { return in_move_mode() == expect_move_mode; }, 5000))
+            << "F10 toward " << (expect_move_mode ? "move" : "click-through") << " mode";
+    }
+
+    // The box in move mode: the largest rectangle the overlay takes input in (root coordinates).
+    QRect box() {
+        const QRect o = overlay_rect();
+        QRect best;
+        for (const QRect& r : input()) {
+            if (r.width() * r.height() > best.width() * best.height()) best = r;
+        }
+        return best.translated(o.topLeft());
+    }
+    // The three tab buttons, left to right (root coordinates): input rectangles above the box.
+    std::vector<QRect> tabs() {
+        const QRect o = overlay_rect();
+        const QRect b = box();
+        std::vector<QRect> out;
+        for (const QRect& r : input()) {
+            const QRect g = r.translated(o.topLeft());
+            if (g.bottom() < b.top() + 2) out.push_back(g);
+        }
+        std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& c) { return a.x() < c.x(); });
+        return out;
+    }
+};
+
+}  // namespace
+
+// Starts click-through: a click on the character reaches the window below and the chrome is
+// hidden. F10 (a real key press) shows the chrome of the hero tab and the box takes the clicks;
+// a click on a tab restyles the tabs; F10 again hides the chrome.
+TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
+    ClickCatcher catcher(x->display(), QRect(0, 0, 2560, 1600));
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    const QRect o = overlay_rect();
+    ASSERT_GE(o.width(), 200);
+    EXPECT_TRUE(input().isEmpty()) << "click-through: the overlay takes no input";
+
+    // A click on the character passes through to the window below.
+    const QPoint on_character = o.center();
+    click_at(*desktop, on_character);
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 1; }, 5000));
+    EXPECT_EQ(catcher.presses()[0], on_character);
+    EXPECT_LT(lit_share(x->grab(upper_left(o))), 0.01) << "no tabs, stats panel or logo";
+    EXPECT_LT(lit_share(x->grab(lower_left(o))), 0.01) << "no action buttons";
+
+    // F10: move mode with the hero tab's chrome.
+    ASSERT_NO_FATAL_FAILURE(press_f10(true));
+    EXPECT_EQ(program->count("[Overlay] Wallpaper mode: restored to top."), 1);
+    const QRect b = box();
+    EXPECT_EQ(b.width(), o.width()) << "the box spans the overlay";
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o))) > 0.05; }, 5000))
+        << "tabs, stats panel and logo are drawn";
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(lower_left(o))) > 0.05; }, 5000)) << "action buttons are drawn";
+    osbn::test::save_artifact(x->grab(o.adjusted(-10, -10, 10, 10)), "program_move_mode.png");
+
+    // The box now takes the click; the desktop beside it still gets its own.
+    click_at(*desktop, on_character);
+    const QPoint beside(o.right() + 200, o.center().y());
+    click_at(*desktop, beside);
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 2; }, 5000));
+    EXPECT_EQ(catcher.presses()[1], beside) << "the click on the box went to the overlay";
+
+    // Tabs: hero active (in colour), the others grey; a click on ORIGINS turns that around and
+    // widens the window for the lore panel; the hero tab brings both back.
+    std::vector<QRect> strip = tabs();
+    ASSERT_EQ(strip.size(), 1u) << "one band of three tab buttons above the box";
+    const QRect s = strip[0];
+    auto tab = [&](int i) {
+        const QRect cur = tabs().empty() ? s : tabs()[0];
+        const int w = cur.width() / 3;
+        return QRect(cur.x() + i * w, cur.y() + 3, w, cur.height() - 3);
+    };
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 5000));
+    EXPECT_LT(colourfulness(x->grab(tab(1))), 30);
+    EXPECT_LT(colourfulness(x->grab(tab(2))), 30);
+    click_at(*desktop, tab(1).center());
+    ASSERT_TRUE(wait_for([&] { return overlay_rect().width() >= 640 && overlay_rect().height() >= 920; }, 5000))
+        << "the ORIGINS tab needs at least 640 x 920";
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(1))) > 120; }, 5000)) << "ORIGINS in colour";
+    EXPECT_LT(colourfulness(x->grab(tab(0))), 30) << "hero grey";
+    EXPECT_LT(colourfulness(x->grab(tab(2))), 30);
+    osbn::test::save_artifact(x->grab(overlay_rect().adjusted(-10, -10, 10, 10)), "program_origins_tab.png");
+    click_at(*desktop, tab(0).center());
+    ASSERT_TRUE(wait_for([&] { return overlay_rect().size() == o.size(); }, 5000)) << "back to the character's size";
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 5000));
+    EXPECT_LT(colourfulness(x->grab(tab(1))), 30);
+
+    // F10 again: click-through, the chrome is gone and clicks pass again.
+    ASSERT_NO_FATAL_FAILURE(press_f10(false));
+    const QRect o2 = overlay_rect();
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o2))) < 0.01; }, 5000));
+    EXPECT_LT(lit_share(x->grab(lower_left(o2))), 0.01);
+    click_at(*desktop, o2.center());
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 3; }, 5000));
+    EXPECT_TRUE(program->running());
+}
+
+// In move mode a drag with the mouse moves the window and a flick makes it coast on; the resting
+// place is saved and the next start puts the window there. The context menu opens above the
+// overlay at a right click and its EXIT APP ends the program with status 0.
+TEST_F(ProgramOnDesktop, DragCoastPositionAndContextMenu) {
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    ASSERT_NO_FATAL_FAILURE(press_f10(true));
+    const QRect o = overlay_rect();
+    const QPoint grip = box().center();
+
+    // Slow drag, then a quick flick to the right before the release.
+    move_to(*desktop, grip);
+    QThread::msleep(100);
+    xdo(*desktop, {"mousedown", "1"});
+    QThread::msleep(100);
+    QPoint cursor = grip;
+    for (int i = 0; i < 10; ++i) {
+        cursor += QPoint(-20, -10);
+        move_to(*desktop, cursor);
+        QThread::msleep(30);
+    }
+    // The flick: quick moves, the last one followed by the release 40 ms later in the same call
+    // (the window coasts only when the release comes within 80 ms of the last move it saw; the
+    // moves before go one by one, so each is seen while the button is still held).
+    for (int i = 0; i < 3; ++i) {
+        cursor += QPoint(40, 0);
+        move_to(*desktop, cursor);
+    }
+    cursor += QPoint(40, 0);
+    xdo(*desktop, {"mousemove", QString::number(cursor.x()), QString::number(cursor.y()), "sleep", "0.04", "mouseup", "1"});
+    const QPoint followed = o.topLeft() + (cursor - grip);  // where a drag without coasting ends
+    // Resting place: the window stops moving.
+    QPoint last = overlay_rect().topLeft();
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer total;
+    total.start();
+    while (still.elapsed() < 800 && total.elapsed() < 15000) {
+        QThread::msleep(50);
+        const QPoint now = overlay_rect().topLeft();
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    const QPoint rest = overlay_rect().topLeft();
+    EXPECT_EQ(rest.y(), followed.y()) << "the drag moved the window with the cursor";
+    EXPECT_GT(rest.x(), followed.x() + 5) << "the flick coasted on past the cursor\n" << program->errors().toStdString();
+    EXPECT_LT(rest.x(), followed.x() + 400);
+
+    // The resting place is saved.
+    const QString positions = program->user_file("json/positions.json");
+    ASSERT_TRUE(wait_for([&] {
+        try {
+            const osbn::json j = osbn::read_json_file(positions.toStdString());
+            return j["main_window"]["x"].get<int>() == rest.x() && j["main_window"]["y"].get<int>() == rest.y();
+        } catch (...) {
+            return false;
+        }
+    }, 5000)) << "positions.json holds the resting place";
+
+    // Right click on the box: the popup shows above the overlay.
+    const QPoint at = box().center() + QPoint(0, 150);
+    click_at(*desktop, at, 3);
+    std::vector<Win> popups;
+    ASSERT_TRUE(wait_for([&] {
+        popups = x->windows_sized(program->pid(), QSize(156, 174));
+        return popups.size() == 1;
+    }, 5000)) << "the context popup";
+    const QRect popup = popups[0].rect;
+    EXPECT_TRUE(popup.contains(at) || popup.adjusted(-2, -2, 2, 2).contains(at)) << "opens at the cursor";
+    // Its buttons are drawn over the overlay (button face rgba(35, 35, 35, 225)).
+    ASSERT_TRUE(wait_for([&] {
+        const QImage img = x->grab(QRect(popup.x() + 20, popup.y() + 131, 60, 17));
+        int face = 0;
+        for (int yy = 0; yy < img.height(); ++yy)
+            for (int xx = 0; xx < img.width(); ++xx) {
+                const QColor c = img.pixelColor(xx, yy);
+                if (std::abs(c.red() - c.green()) < 6 && c.red() > 20 && c.red() < 60) ++face;
+            }
+        return face > img.width() * img.height() / 2;
+    }, 5000)) << "the popup's buttons are visible above the overlay";
+    osbn::test::save_artifact(x->grab(popup.adjusted(-20, -20, 20, 20)), "program_context_menu.png");
+
+    // EXIT APP (the fourth button: rows 131-148 lie inside it however the 18 spare pixels fall).
+    click_at(*desktop, QPoint(popup.x() + popup.width() / 2, popup.y() + 140));
+    const std::optional<int> status = program->wait_exit(15000);
+    ASSERT_TRUE(status.has_value()) << "EXIT APP ends the program";
+    EXPECT_EQ(*status, 0);
+
+    // The next start puts the window where it was left.
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    EXPECT_EQ(overlay_rect().topLeft(), rest);
+    EXPECT_EQ(program->count("Saved position is off screen"), 0);
+}
+
+// The welcome card comes 2.5 s after the first start, at the bottom right of the work area;
+// "Don't show this again" with "Understood" closes it for good: the next start shows none.
+TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    std::optional<Win> card;
+    ASSERT_TRUE(wait_for([&] {
+        for (const Win& w : x->windows_of(program->pid())) {
+            if (w.viewable && w.rect.width() == 430) card = w;
+        }
+        return card.has_value();
+    }, 10000)) << "the welcome card";
+    const QRect c = card->rect;
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(c), 4) > 0.5; }, 5000)) << "the card is drawn";
+    EXPECT_EQ(c.x(), 2559 - 430 - 40) << "40 px from the right of the work area";
+    EXPECT_GT(c.bottom(), 1400);
+    osbn::test::save_artifact(x->grab(c), "program_welcome_card.png");
+
+    // The check box's row lies just above the button (bottom margin 16, button 30 px high).
+    click_at(*desktop, QPoint(c.x() + 60, c.bottom() - 63));
+    QThread::msleep(200);
+    click_at(*desktop, QPoint(c.center().x(), c.bottom() - 16 - 15));
+    ASSERT_TRUE(wait_for([&] { return x->windows_sized(program->pid(), c.size()).empty(); }, 5000)) << "card closed";
+    const QString settings = program->user_file("json/app_settings.json");
+    ASSERT_TRUE(wait_for([&] {
+        try {
+            return osbn::read_json_file(settings.toStdString()).value("welcome_shown", false);
+        } catch (...) {
+            return false;
+        }
+    }, 5000)) << "welcome_shown stored";
+    program->stop();
+
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    // The card would come 2.5 s after the start-up line; give it twice that.
+    QThread::msleep(5000);
+    for (const Win& w : x->windows_of(program->pid())) EXPECT_FALSE(w.viewable && w.rect.width() == 430);
+}
+
+// The tray icon under a tray host: it embeds, hovering shows its tooltip, a single click toggles
+// the mode (a second click within 0.5 s does not), and the menu's entries act: Show / Hide,
+// Start with Windows (the session's autostart entry on and off) and Exit App.
+TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
+    ASSERT_TRUE(desktop->start_tray());
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    ASSERT_TRUE(program->wait_log("[Tray] System tray icon active"));
+    std::optional<Win> icon;
+    ASSERT_TRUE(wait_for([&] {
+        icon.reset();
+        for (const Win& w : x->windows_of(program->pid())) {
+            if (w.viewable && w.rect.y() < 40 && w.rect.x() > 2400 && w.rect.width() < 40) icon = w;
+        }
+        return icon.has_value();
+    })) << "the icon is embedded in the tray at the top right";
+    const QPoint centre = icon->rect.center();
+
+    // Hover: the tooltip window comes up.
+    move_to(*desktop, centre);
+    ASSERT_TRUE(wait_for([&] {
+        for (const Win& w : x->windows_of(program->pid()))
+            if (w.viewable && w.type == "TOOLTIP") return true;
+        return false;
+    }, 8000)) << "the tooltip";
+
+    // Single clicks: toggle, then one more toggle with an ignored click 0.3 s after it.
+    const int double_click_gap = 700;  // apart enough for two single clicks
+    click_at(*desktop, centre);
+    ASSERT_TRUE(wait_for([&] { return in_move_mode(); }, 5000)) << "a click enters move mode";
+    QThread::msleep(double_click_gap);
+    click_at(*desktop, centre);
+    QThread::msleep(300 - 60);
+    xdo(*desktop, {"click", "1"});
+    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 5000)) << "the second click goes back";
+    QThread::msleep(double_click_gap);
+    click_at(*desktop, centre);
+    ASSERT_TRUE(wait_for([&] { return program->count("[Overlay] Wallpaper mode: restored to top.") >= 2; }, 5000));
+    EXPECT_TRUE(wait_for([&] { return in_move_mode(); }, 3000))
+        << "the click 0.3 s after the second was ignored, so this one entered move mode again";
+    EXPECT_EQ(program->count("[Overlay] Wallpaper mode: restored to top."), 2);
+
+    // The menu, driven by keyboard once it is open: entry n is n presses of Down.
+    auto choose = [&](int entry) {
+        QThread::msleep(double_click_gap);
+        click_at(*desktop, centre, 3);
+        // The menu: a window of the program that opens beside the icon.
+        ASSERT_TRUE(wait_for([&] {
+            for (const Win& w : x->windows_of(program->pid())) {
+                if (w.viewable && w.override_redirect && w.rect.width() >= 100 && w.rect.height() >= 80 &&
+                    w.rect.top() < 300 && w.rect.right() > 2300)
+                    return true;
+            }
+            return false;
+        }, 5000)) << "the tray menu";
+        QThread::msleep(200);
+        for (int i = 0; i < entry; ++i) xdo(*desktop, {"key", "Down"});
+        xdo(*desktop, {"key", "Return"});
+    };
+    choose(1);  // Show / Hide Character
+    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 5000)) << "Show / Hide toggles the mode";
+
+    const QString entry = program->config_home() + "/autostart/ostrebane.desktop";
+    EXPECT_FALSE(QFile::exists(entry));
+    choose(3);  // Start with Windows
+    ASSERT_TRUE(program->wait_log("[Tray] Added to startup", 1, 5000));
+    QFile f(entry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the autostart entry";
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("Exec=\"" + QFileInfo(program_path()).canonicalFilePath() + "\" --autostart") ||
+                text.contains("Exec=\"" + QFileInfo(program_path()).absoluteFilePath() + "\" --autostart"))
+        << text.toStdString();
+    choose(3);
+    ASSERT_TRUE(program->wait_log("[Tray] Removed from startup", 1, 5000));
+    EXPECT_FALSE(QFile::exists(entry));
+
+    choose(4);  // Exit App
+    const std::optional<int> status = program->wait_exit(15000);
+    ASSERT_TRUE(status.has_value()) << "Exit App ends the program";
+    EXPECT_EQ(*status, 0);
+}
