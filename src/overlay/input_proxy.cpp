@@ -152,6 +152,7 @@ void InputProxy::mousePressEvent(QMouseEvent* event) {
     _last_drag_pos = gp;
     _last_drag_time = _desk->services().clock();
     _last_drag_stamp = event->timestamp();
+    _drag_moves_skipped = false;
     _drag_velocity = {};
     if (_coast_timer) _coast_timer->stop();
     _desk->_coasting = false;
@@ -209,8 +210,11 @@ void InputProxy::mouseMoveEvent(QMouseEvent* event) {
     }
 
     if (!_drag_offset) return;
-    if (!(event->buttons() & Qt::LeftButton) || !_desk->_primary_button_physically_down()) return;
-
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (!_desk->_primary_button_physically_down()) {
+        _drag_moves_skipped = true;
+        return;
+    }
     drag_to(gp, event->timestamp());
     event->accept();
 }
@@ -236,6 +240,7 @@ void InputProxy::drag_to(QPoint gp, quint64 stamp) {
     _last_drag_pos = gp;
     _last_drag_time = _desk->services().clock();
     _last_drag_stamp = stamp;
+    _drag_moves_skipped = false;
     follow_box();
 }
 
@@ -256,9 +261,9 @@ void InputProxy::mouseReleaseEvent(QMouseEvent* event) {
     bool coasting_started = false;
     if (event->button() == Qt::LeftButton && _drag_offset) {
         // Moves still queued behind a busy frame when the button went up were skipped by the
-        // physical-button test; the release itself tells where the cursor let go, so the window
-        // ends under it and the flick's last stretch counts for the coast.
-        if (gp != _last_drag_pos) drag_to(gp, event->timestamp());
+        // physical-button test since the last drag step; the release itself tells where the
+        // cursor let go, so the window ends under it and the flick's last stretch counts.
+        if (_drag_moves_skipped && gp != _last_drag_pos) drag_to(gp, event->timestamp());
         const double since = since_last_drag_sample(event->timestamp());
         if (auto start = coast_start(_drag_velocity, since)) {
             _coast_velocity = *start;

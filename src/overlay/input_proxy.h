@@ -35,6 +35,7 @@ public:
     QPoint _last_drag_pos;
     double _last_drag_time = 0.0;
     quint64 _last_drag_stamp = 0;  // the event time (ms) of the last drag sample, 0 when unknown
+    bool _drag_moves_skipped = false;  // a move since the last drag step came with the button up
     Velocity _drag_velocity;
     QPointer<QTimer> _coast_timer;
     Velocity _coast_velocity;

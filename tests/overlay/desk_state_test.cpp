@@ -997,3 +997,28 @@ TEST(HitTest, OnlyTheBoxTakesInputInMoveMode) {
     EXPECT_TRUE(d.hit_test_passes_through(QPoint(300, 1030)));
     EXPECT_TRUE(d.hit_test_passes_through(QPoint(50, 10)));  // the tab band
 }
+
+// Moves handled after the button went up (queued behind a busy frame) are skipped; the release
+// still ends the drag under the cursor, and the event times, not the late handling, decide the
+// flick.
+TEST(InputProxy, ReleaseAfterSkippedMovesEndsUnderTheCursorAndCoasts) {
+    ProxyRig r;
+    const QPoint start = r.host->pos();
+    const QPoint g0 = r.host->mapToGlobal(QPoint(300, 500));
+    auto send = [&](QEvent::Type type, int dx, Qt::MouseButton b, Qt::MouseButtons bs, quint64 stamp) {
+        const QPoint g = g0 + QPoint(dx, 0);
+        QMouseEvent e(type, QPointF(r.proxy->mapFromGlobal(g)), QPointF(g), b, bs, Qt::NoModifier);
+        e.setTimestamp(stamp);
+        QCoreApplication::sendEvent(r.proxy, &e);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton, 1000);
+    send(QEvent::MouseMove, 10, Qt::NoButton, Qt::LeftButton, 1010);
+    EXPECT_EQ(r.host->pos(), start + QPoint(10, 0));
+    r.fake.now += 0.3;  // a slow frame: everything below is handled late
+    r.fake.button_down = false;
+    send(QEvent::MouseMove, 20, Qt::NoButton, Qt::LeftButton, 1020);
+    EXPECT_EQ(r.host->pos(), start + QPoint(10, 0)) << "skipped: the button is already up";
+    send(QEvent::MouseButtonRelease, 30, Qt::LeftButton, Qt::NoButton, 1030);
+    EXPECT_EQ(r.host->pos(), start + QPoint(30, 0)) << "the release ends the drag under the cursor";
+    EXPECT_TRUE(r.desk->_coasting) << "20 px in 20 ms by the event times: a flick";
+}
