@@ -5,11 +5,13 @@
 #include "desk_fixture.h"
 
 #include "overlay/overlay_ui.h"
+#include "platform/autostart.h"
 #include "support/test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -109,9 +111,22 @@ TEST_F(Tray, IconMenuAndClicks) {
     // The start-with-the-session entry flips its own text; Exit reaches the application exit.
     QAction* startup = ui->_tray_menu->actions().at(4);
     ASSERT_EQ(startup->text(), "    Start with Windows");
+    // It adds and removes the session's autostart entry, which starts this very program.
+    const QString entry = QString::fromStdString(platform::autostart_entry_path());
+    ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/"));
     startup->trigger();
     EXPECT_EQ(startup->text(), QString::fromUtf8("\u2713  Start with Windows"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --autostart"));
+    file.close();
     startup->trigger();
+    EXPECT_EQ(startup->text(), "    Start with Windows");
+    EXPECT_FALSE(QFile::exists(entry));
+    // Turned on elsewhere meanwhile: the entry reads the real state when chosen, so it removes it.
+    ASSERT_TRUE(platform::write_autostart_entry("/opt/other/ostrebane"));
+    startup->trigger();
+    EXPECT_FALSE(QFile::exists(entry));
     EXPECT_EQ(startup->text(), "    Start with Windows");
     ui->_tray_menu->actions().at(6)->trigger();
     EXPECT_TRUE(closed);

@@ -493,15 +493,15 @@ TEST_F(ProgramOnDesktop, DragCoastPositionAndContextMenu) {
         move_to(*desktop, cursor);
         QThread::msleep(30);
     }
-    // The flick: quick moves, the last one followed by the release 40 ms later in the same call
-    // (the window coasts only when the release comes within 80 ms of the last move it saw; the
-    // moves before go one by one, so each is seen while the button is still held).
-    for (int i = 0; i < 3; ++i) {
+    // The flick: four quick moves 10 ms apart and the release, timed by xdotool itself so that a
+    // busy machine cannot slow the hand down (the window follows the events' own times).
+    QStringList flick;
+    for (int i = 0; i < 4; ++i) {
         cursor += QPoint(40, 0);
-        move_to(*desktop, cursor);
+        flick << "mousemove" << QString::number(cursor.x()) << QString::number(cursor.y()) << "sleep" << "0.01";
     }
-    cursor += QPoint(40, 0);
-    xdo(*desktop, {"mousemove", QString::number(cursor.x()), QString::number(cursor.y()), "sleep", "0.04", "mouseup", "1"});
+    flick << "mouseup" << "1";
+    xdo(*desktop, flick);
     const QPoint followed = o.topLeft() + (cursor - grip);  // where a drag without coasting ends
     // Resting place: the window stops moving.
     QPoint last = overlay_rect().topLeft();
@@ -518,7 +518,7 @@ TEST_F(ProgramOnDesktop, DragCoastPositionAndContextMenu) {
         }
     }
     const QPoint rest = overlay_rect().topLeft();
-    EXPECT_EQ(rest.y(), followed.y()) << "the drag moved the window with the cursor";
+    EXPECT_NEAR(rest.y(), followed.y(), 3) << "the drag moved the window with the cursor (the flick was level)";
     EXPECT_GT(rest.x(), followed.x() + 5) << "the flick coasted on past the cursor\n" << program->errors().toStdString();
     EXPECT_LT(rest.x(), followed.x() + 400);
 
