@@ -470,6 +470,13 @@ TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
     EXPECT_LT(lit_share(x->grab(lower_left(o2))), 0.01);
     click_at(*desktop, o2.center());
     ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 3; }, 5000));
+    // Every return to click-through mode brings the quick-reference card, 20 px from the
+    // bottom-right corner of the work area.
+    ASSERT_TRUE(wait_for([&] {
+        for (const Win& w : x->windows_of(program->pid()))
+            if (w.viewable && w.rect.width() == 320 && w.rect.x() == 2559 - 320 - 20) return true;
+        return false;
+    }, 5000)) << "the quick-reference card";
     EXPECT_TRUE(program->running());
 }
 
@@ -489,14 +496,15 @@ TEST_F(ProgramOnDesktop, DragCoastPositionAndContextMenu) {
     QThread::msleep(100);
     QPoint cursor = grip;
     for (int i = 0; i < 10; ++i) {
-        cursor += QPoint(-20, -10);
+        cursor += QPoint(20, 10);
         move_to(*desktop, cursor);
         QThread::msleep(30);
     }
-    // The flick: four quick moves 10 ms apart and the release, timed by xdotool itself so that a
-    // busy machine cannot slow the hand down (the window follows the events' own times).
+    // The flick, on in the same direction: eight quick moves 10 ms apart and the release, timed by
+    // xdotool itself so that a busy machine cannot slow the hand down (the window goes by the
+    // events' own times; a busy frame may still merge the moves into one).
     QStringList flick;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         cursor += QPoint(40, 0);
         flick << "mousemove" << QString::number(cursor.x()) << QString::number(cursor.y()) << "sleep" << "0.01";
     }
@@ -556,8 +564,22 @@ TEST_F(ProgramOnDesktop, DragCoastPositionAndContextMenu) {
     }, 5000)) << "the popup's buttons are visible above the overlay";
     osbn::test::save_artifact(x->grab(popup.adjusted(-20, -20, 20, 20)), "program_context_menu.png");
 
-    // EXIT APP (the fourth button: rows 131-148 lie inside it however the 18 spare pixels fall).
-    click_at(*desktop, QPoint(popup.x() + popup.width() / 2, popup.y() + 140));
+    // The popup's four 35 px buttons start 8 px down and share 18 spare pixels: rows 96-113 lie
+    // inside the third (LOCK UI) and rows 131-148 inside the fourth (EXIT APP) however they fall.
+    click_at(*desktop, QPoint(popup.x() + popup.width() / 2, popup.y() + 104));
+    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 5000)) << "LOCK UI goes back to click-through";
+    ASSERT_TRUE(wait_for([&] { return x->windows_sized(program->pid(), popup.size()).empty(); }, 5000))
+        << "the popup closed";
+    QThread::msleep(300);  // the mode switch ignores a second toggle within 0.2 s
+    ASSERT_NO_FATAL_FAILURE(press_f10(true));
+    click_at(*desktop, at, 3);
+    ASSERT_TRUE(wait_for([&] {
+        popups = x->windows_sized(program->pid(), QSize(156, 174));
+        return popups.size() == 1;
+    }, 5000)) << "the context popup again";
+    const QRect again = popups[0].rect;
+    QThread::msleep(300);  // the buttons take clicks once the popup is drawn; let it settle
+    click_at(*desktop, QPoint(again.x() + again.width() / 2, again.y() + 140));
     const std::optional<int> status = program->wait_exit(15000);
     ASSERT_TRUE(status.has_value()) << "EXIT APP ends the program";
     EXPECT_EQ(*status, 0);
