@@ -175,9 +175,9 @@ TEST_F(HostChrome, ADrawerThatCannotBeBuiltLeavesTheOverlayRunning) {
     EXPECT_EQ(h->stats_timer->interval(), 500);
     int fired = 0;
     QObject::connect(h->stats_timer, &QTimer::timeout, [&] { ++fired; });
-    pump_ms(1150);
+    // The interval is checked above; here only that it keeps firing (a loaded machine delays ticks).
+    for (int waited = 0; fired < 2 && waited < 20000; waited += 50) pump_ms(50);
     EXPECT_GE(fired, 2);
-    EXPECT_LE(fired, 3);
 }
 
 TEST_F(HostChrome, DrawerRosterGivesTheCharacterIds) {

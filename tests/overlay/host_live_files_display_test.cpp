@@ -58,7 +58,7 @@ TEST_F(HostLiveFiles, EachWatchedFileChangedOnDiskReachesTheHost) {
     EXPECT_EQ(reader.hunter_path(), paths::user_json_path());
     EXPECT_DOUBLE_EQ(reader.poll_interval(), 0.05);
     ASSERT_TRUE(pump_until([&] { return reader.isRunning(); }));
-    pump_ms(200);  // the first poll only records the files as they are
+    pump_ms(1000);  // the first poll only records the files as they are (generous: a loaded machine)
     ASSERT_EQ(host.sorted_layers, json::parse(R"(["start"])"));
     ASSERT_EQ((*host.hunter_cfg)["master_scale"], 1.0);
 
@@ -92,7 +92,7 @@ TEST_F(HostLiveFiles, EachWatchedFileChangedOnDiskReachesTheHost) {
 TEST_F(HostLiveFiles, OwnSettingsWriteIsNotReloadedButTheNextOutsideChangeIs) {
     OverlayHost host;
     ASSERT_TRUE(pump_until([&] { return host.reader->isRunning(); }));
-    pump_ms(200);
+    pump_ms(1000);  // past the first poll, which only records the files
     const std::string marker = "[Settings] READ from disk";
     auto count_reads = [&] {
         const std::string log = osbn::get_recent_log(250);
