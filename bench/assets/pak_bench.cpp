@@ -90,24 +90,34 @@ void BM_PackEntryDecrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_PackEntryDecrypt)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A sealed buffer of n random bytes and what opens it, for the raw decryption floors below.
+struct SealedNoise {
+    pak::crypto::Key key{};
+    pak::crypto::Nonce nonce{};
+    pak::crypto::Tag tag{};
+    QByteArray cipher;
+
+    explicit SealedNoise(size_t n) : cipher(qsizetype(n), Qt::Uninitialized) {
+        pak::crypto::random_bytes(key.data(), key.size());
+        const QByteArray plain = noise(qsizetype(n));
+        pak::crypto::gcm_encrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(plain.constData()), n,
+                                 reinterpret_cast<uint8_t*>(cipher.data()), tag);
+    }
+    bool open_into(QByteArray& out) const {
+        return pak::crypto::gcm_decrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(cipher.constData()),
+                                        size_t(cipher.size()), reinterpret_cast<uint8_t*>(out.data()), tag);
+    }
+};
+
 // The floor: OpenSSL's AES-256-GCM decryption of the same number of bytes, in memory, into a
 // buffer that already exists.
 void BM_RawGcmDecrypt(benchmark::State& state) {
     const size_t n = size_t(state.range(0)) << 20;
-    pak::crypto::Key key{};
-    pak::crypto::Nonce nonce{};
-    pak::crypto::Tag tag{};
-    pak::crypto::random_bytes(key.data(), key.size());
-    QByteArray plain = noise(qsizetype(n));
-    QByteArray cipher(qsizetype(n), Qt::Uninitialized);
-    pak::crypto::gcm_encrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(plain.constData()), n,
-                             reinterpret_cast<uint8_t*>(cipher.data()), tag);
+    const SealedNoise sealed(n);
     QByteArray out(qsizetype(n), Qt::Uninitialized);
     std::memset(out.data(), 0, n);
     for (auto _ : state) {
-        const bool ok = pak::crypto::gcm_decrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(cipher.constData()),
-                                                 n, reinterpret_cast<uint8_t*>(out.data()), tag);
-        if (!ok) state.SkipWithError("tag mismatch");
+        if (!sealed.open_into(out)) state.SkipWithError("tag mismatch");
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -118,19 +128,10 @@ BENCHMARK(BM_RawGcmDecrypt)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Us
 // faults of fresh memory are part of every cold read.
 void BM_RawGcmDecryptFreshBuffer(benchmark::State& state) {
     const size_t n = size_t(state.range(0)) << 20;
-    pak::crypto::Key key{};
-    pak::crypto::Nonce nonce{};
-    pak::crypto::Tag tag{};
-    pak::crypto::random_bytes(key.data(), key.size());
-    QByteArray plain = noise(qsizetype(n));
-    QByteArray cipher(qsizetype(n), Qt::Uninitialized);
-    pak::crypto::gcm_encrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(plain.constData()), n,
-                             reinterpret_cast<uint8_t*>(cipher.data()), tag);
+    const SealedNoise sealed(n);
     for (auto _ : state) {
         QByteArray out(qsizetype(n), Qt::Uninitialized);
-        const bool ok = pak::crypto::gcm_decrypt(key, nonce, "big/x.bin", reinterpret_cast<const uint8_t*>(cipher.constData()),
-                                                 n, reinterpret_cast<uint8_t*>(out.data()), tag);
-        if (!ok) state.SkipWithError("tag mismatch");
+        if (!sealed.open_into(out)) state.SkipWithError("tag mismatch");
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
