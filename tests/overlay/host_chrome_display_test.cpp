@@ -28,12 +28,6 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
-
 // A lore panel that records what the host hands it.
 class RecordingPanel : public overlay::LorePanel {
 public:
@@ -166,7 +160,7 @@ TEST_F(HostChrome, ADrawerThatCannotBeBuiltLeavesTheOverlayRunning) {
     overlay::host_parts().make_drawer = [](OverlayHost&) -> QWidget* { throw std::runtime_error("drawer art missing"); };
     auto h = make();
     const std::string log = osbn::get_recent_log(250);
-    EXPECT_EQ(count(log, "[Overlay] Eager drawer build skipped: drawer art missing"), 1u) << log;
+    EXPECT_EQ(count_of(log, "[Overlay] Eager drawer build skipped: drawer art missing"), 1u) << log;
     EXPECT_TRUE(h->desk->drawer_window.isNull());
     EXPECT_TRUE(h->desk->_beast_id_set.empty());
     // The buttons and timers after the drawer still exist, and the stats timer fires every 500 ms.
@@ -249,7 +243,7 @@ TEST_F(HostChrome, LogoMissingFromThePacksIsReported) {
     osbn::clear_log_ring();
     auto h = make();
     EXPECT_EQ(h->layer_renderers.names(), (std::vector<std::string>{"shadows", "cape", "breathing", "backhair"}));
-    EXPECT_EQ(count(osbn::get_recent_log(250), "[Logo] Failed to load ostrebane_logo.png: "), 1u);
+    EXPECT_EQ(count_of(osbn::get_recent_log(250), "[Logo] Failed to load ostrebane_logo.png: "), 1u);
     EXPECT_EQ(h->desk->logo_label->size(), QSize(150, 58));
     EXPECT_TRUE(h->desk->logo_label->pixmap().isNull());
 }

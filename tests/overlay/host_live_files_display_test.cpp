@@ -94,13 +94,8 @@ TEST_F(HostLiveFiles, OwnSettingsWriteIsNotReloadedButTheNextOutsideChangeIs) {
     ASSERT_TRUE(pump_until([&] { return host.reader->isRunning(); }));
     pump_ms(1000);  // past the first poll, which only records the files
     const std::string marker = "[Settings] READ from disk";
-    auto count_reads = [&] {
-        const std::string log = osbn::get_recent_log(250);
-        int n = 0;
-        for (size_t p = log.find(marker); p != std::string::npos; p = log.find(marker, p + 1)) ++n;
-        return n;
-    };
-    const int reloads = count_reads();
+    auto count_reads = [&] { return count_of(osbn::get_recent_log(250), marker); };
+    const size_t reloads = count_reads();
     // The host's own debounced write (flushed at once here) is seen by the reader and skipped.
     host._schedule_settings_write(paths::user_json_path(), json{{"master_scale", 0.8}});
     host._flush_pending_settings_write();

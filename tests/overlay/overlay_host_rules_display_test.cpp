@@ -16,12 +16,6 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
-
 struct RecordingKinds {
     std::vector<overlay::RendererKind> kinds = recording_kinds();
     RecordingKinds() { overlay::set_renderer_kinds_for_test(&kinds); }
@@ -208,9 +202,9 @@ TEST_F(HostRules, BootFadeInRunsOnceAndChainsBehindAPendingFadeIn) {
     EXPECT_TRUE(prev_ran);
     EXPECT_TRUE(hook_ran);
     EXPECT_FALSE(h->_suppress_scale_transition);
-    const size_t lines = count(osbn::get_recent_log(), "Fully loaded in");
+    const size_t lines = count_of(osbn::get_recent_log(), "Fully loaded in");
     h->_do_boot_fadein();
-    EXPECT_EQ(count(osbn::get_recent_log(), "Fully loaded in"), lines);
+    EXPECT_EQ(count_of(osbn::get_recent_log(), "Fully loaded in"), lines);
 }
 
 TEST_F(HostRules, LiveDataSuppressionAndPendingReload) {
@@ -281,7 +275,7 @@ TEST_F(HostRules, BrainStateSpells) {
     ASSERT_TRUE(pump_until([&] { return h->active_fancy_spells.empty(); }, 2000));
     pump_ms(100);
     EXPECT_EQ(spell->releases, 1);
-    EXPECT_EQ(count(osbn::get_recent_log(), "[Overlay] Instance of burst finished."), 1u);
+    EXPECT_EQ(count_of(osbn::get_recent_log(), "[Overlay] Instance of burst finished."), 1u);
     h->mode_cooldowns["burst"] = 0;
     h->handle_brain_state({{"mode", "burst"}});
     EXPECT_NE(osbn::get_recent_log().find("Triggered Existing Instance of: burst"), std::string::npos);
@@ -305,7 +299,7 @@ TEST_F(HostRules, IncompleteFramebufferIsNotRebuiltEveryFrame) {
     h->render_quality_factor = 200;  // far beyond any renderbuffer limit
     for (int i = 0; i < 5; ++i) h->grabFramebuffer();
     EXPECT_EQ(h->_ssaa_fbo, 0u);
-    EXPECT_LE(count(osbn::get_recent_log(), "[SSAA] FBO incomplete"), 1u);
+    EXPECT_LE(count_of(osbn::get_recent_log(), "[SSAA] FBO incomplete"), 1u);
     h->render_quality_factor = 2;
     h->grabFramebuffer();
     EXPECT_NE(h->_ssaa_fbo, 0u);

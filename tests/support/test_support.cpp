@@ -28,6 +28,13 @@ QString source_dir() { return qEnvironmentVariable("OSBN_SOURCE_DIR", QStringLit
 QString binary_dir() { return qEnvironmentVariable("OSBN_BINARY_DIR", QStringLiteral(".")); }
 bool has_display() { return qEnvironmentVariableIsSet("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb"; }
 
+size_t count_of(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    if (needle.empty()) return n;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+}
+
 QString save_artifact(const QImage& image, const QString& name) {
     const QString dir = binary_dir() + "/test-artifacts";
     QDir().mkpath(dir);

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
 #include <string>
 
 namespace osbn::test {
@@ -15,6 +16,8 @@ QString source_dir();
 QString binary_dir();
 // Whether this test process has an X display (DISPLAY tests).
 bool has_display();
+// How many times `needle` stands in `hay` (overlapping ones counted): log-line counts.
+size_t count_of(const std::string& hay, const std::string& needle);
 // Writes a picture under <build>/test-artifacts/ for a person to look at; returns its path.
 QString save_artifact(const QImage& image, const QString& name);
 
