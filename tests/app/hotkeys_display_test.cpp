@@ -19,7 +19,7 @@ void spin(int ms) {
 }
 }  // namespace
 
-TEST(HotkeyDisplay, F10PressOnTheXServerTogglesOnce) {
+TEST(HotkeyDisplay, F10HeldOrTappedOnTheXServerTogglesOncePerPress) {
     ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is in scripts/packages.txt";
     HotkeyTimer hotkeys;
     int toggles = 0;
@@ -44,22 +44,17 @@ TEST(HotkeyDisplay, F10PressOnTheXServerTogglesOnce) {
     EXPECT_TRUE(seen_down);
     EXPECT_EQ(toggles, 1) << "held for ~6 ticks, acted once";
     EXPECT_FALSE(platform::key_down(platform::Key::F10));
-}
 
-TEST(HotkeyDisplay, TapShorterThanThePollIntervalTogglesOnce) {
-    HotkeyTimer hotkeys;
-    int toggles = 0;
-    QObject::connect(&hotkeys, &HotkeyTimer::f10_pressed, [&] { ++toggles; });
-    hotkeys.start();
-    spin(100);
-    // xdotool's own key press: down and up about a millisecond apart, between two polls.
+    // A tap shorter than the poll interval: xdotool's own key press, down and up about a
+    // millisecond apart, between two polls. (One test for both: the keyboard is the X server's,
+    // shared by every test process on it, so two tests pressing F10 at once would see each other.)
     for (int i = 1; i <= 3; ++i) {
         ASSERT_EQ(QProcess::execute("xdotool", {"key", "F10"}), 0);
-        QElapsedTimer t;
-        t.start();
-        while (toggles < i && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer tap;
+        tap.start();
+        while (toggles < i + 1 && tap.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         spin(100);
-        EXPECT_EQ(toggles, i) << "tap " << i;
+        EXPECT_EQ(toggles, i + 1) << "tap " << i;
     }
     EXPECT_FALSE(platform::key_down(platform::Key::F10));
 }
