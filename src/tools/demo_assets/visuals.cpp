@@ -66,6 +66,37 @@ QImage zzz_picture(const CharacterSpec& c) {
     return img;
 }
 
+// The character's crest: a small shield with its initial, painted in a corner of the canvas.
+QImage crest_picture(const CharacterSpec& c) {
+    QImage img = blank_image(140, 160);
+    Pen pen(img);
+    QPainter& p = pen.p;
+    QPainterPath shield;
+    shield.moveTo(10, 10);
+    shield.lineTo(130, 10);
+    shield.lineTo(130, 80);
+    shield.quadTo(130, 130, 70, 152);
+    shield.quadTo(10, 130, 10, 80);
+    shield.closeSubpath();
+    QLinearGradient g(0, 0, 0, 160);
+    g.setColorAt(0, c.pal.primary.lighter(130));
+    g.setColorAt(1, c.pal.primary_dark);
+    p.setPen(QPen(c.pal.outline, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(g);
+    p.drawPath(shield);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(78);
+    font.setBold(true);
+    QPainterPath letter;
+    letter.addText(0, 0, font, QString::fromStdString(c.id.substr(0, 1)).toUpper());
+    const QRectF r = letter.boundingRect();
+    letter.translate(70 - r.center().x(), 72 - r.center().y());
+    p.setPen(QPen(c.pal.outline, 3));
+    p.setBrush(c.pal.accent);
+    p.drawPath(letter);
+    return img;
+}
+
 }  // namespace
 
 QImage plus_one_picture(const CharacterSpec& c) { return text_badge(QStringLiteral("+1"), c.pal.accent, c.pal.outline, 160, 110, 84); }
@@ -75,6 +106,7 @@ void write_visuals(AssetWriter& w, const CharacterSpec& c) {
     w.png(dir + "spells/levelup.png", text_badge(QStringLiteral("LEVEL UP"), c.pal.accent, c.pal.outline, 520, 150, 84));
     w.png(dir + "spells/halo.png", halo_picture(c));
     w.png(dir + "spells/zzz.png", zzz_picture(c));
+    w.png(dir + "spells/crest.png", crest_picture(c));
     const auto rgb = [](const QColor& q) { return osbn::json::array({q.red(), q.green(), q.blue()}); };
 
     osbn::json v;
@@ -105,6 +137,9 @@ void write_visuals(AssetWriter& w, const CharacterSpec& c) {
                          {"lockout", 1.0}, {"width", 520}, {"height", 150}};
     assets["sleepy"] = {{"image", dir + "spells/zzz.png"}, {"layer_id", "front_layer"}, {"duration", 2.5}, {"scale", 1.0},
                         {"x", 760}, {"y", 500}};
+    // Painted on every frame from the start: the crest in the canvas's top-left corner.
+    assets["crest"] = {{"image", dir + "spells/crest.png"}, {"layer_id", "front_layer"}, {"is_persistent", true},
+                       {"x", 40}, {"y", 40}, {"scale", 1.0}};
     assets["glow"] = {{"image", dir + "spells/halo.png"}, {"layer_id", "back_layer"}, {"duration", 0}, {"scale", 1.2}};
     v["assets"] = assets;
     w.json(dir + "visuals.json", v);
