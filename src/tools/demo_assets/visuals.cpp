@@ -66,7 +66,7 @@ QImage zzz_picture(const CharacterSpec& c) {
     return img;
 }
 
-// The character's crest: a small shield with its initial, painted in a corner of the canvas.
+// The character's crest: a small shield with its initial, painted above the character.
 QImage crest_picture(const CharacterSpec& c) {
     QImage img = blank_image(140, 160);
     Pen pen(img);
@@ -137,9 +137,10 @@ void write_visuals(AssetWriter& w, const CharacterSpec& c) {
                          {"lockout", 1.0}, {"width", 520}, {"height", 150}};
     assets["sleepy"] = {{"image", dir + "spells/zzz.png"}, {"layer_id", "front_layer"}, {"duration", 2.5}, {"scale", 1.0},
                         {"x", 760}, {"y", 500}};
-    // Painted on every frame from the start: the crest in the canvas's top-left corner.
+    // Painted on every frame from the start: the crest, centred at the top of the canvas (clear of
+    // the move-mode chrome, which takes the left side).
     assets["crest"] = {{"image", dir + "spells/crest.png"}, {"layer_id", "front_layer"}, {"is_persistent", true},
-                       {"x", 40}, {"y", 40}, {"scale", 1.0}};
+                       {"y", 8}, {"scale", 0.4}};
     assets["glow"] = {{"image", dir + "spells/halo.png"}, {"layer_id", "back_layer"}, {"duration", 0}, {"scale", 1.2}};
     v["assets"] = assets;
     w.json(dir + "visuals.json", v);
