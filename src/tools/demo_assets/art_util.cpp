@@ -183,4 +183,15 @@ QColor with_alpha(const QColor& c, int alpha) {
     return out;
 }
 
+QPainterPath star_path(QPointF centre, int points, double outer, double inner) {
+    QPainterPath star;
+    for (int k = 0; k < 2 * points; ++k) {
+        const double a = k * M_PI / points - M_PI / 2, r = (k % 2) ? inner : outer;
+        const QPointF q = centre + QPointF(std::cos(a) * r, std::sin(a) * r);
+        if (k == 0) star.moveTo(q); else star.lineTo(q);
+    }
+    star.closeSubpath();
+    return star;
+}
+
 }  // namespace osbn::demo

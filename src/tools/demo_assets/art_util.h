@@ -35,6 +35,9 @@ QPainterPath smooth_open(const std::vector<QPointF>& pts, double tension = 1.0);
 QPainterPath symmetric_shape(double cx, const std::vector<QPointF>& right_half, double tension = 1.0);
 // A limb: a band along a centre line with a half width per point.
 QPainterPath limb(const std::vector<QPointF>& centre, const std::vector<double>& half_widths);
+// A star of `points` tips around `centre`, the first tip straight up; tips at `outer`, notches at
+// `inner` from the centre.
+QPainterPath star_path(QPointF centre, int points, double outer, double inner);
 
 // Fills with a left-lit horizontal gradient of `base`, then strokes the outline.
 void shade_fill(QPainter& p, const QPainterPath& path, const QColor& base, const QColor& outline,

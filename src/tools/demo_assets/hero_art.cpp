@@ -839,13 +839,7 @@ QImage hero_spell_star(const CharacterSpec& c) {
     g.setColorAt(0, QColor(255, 255, 255, 255));
     g.setColorAt(0.4, with_alpha(c.pal.accent, 230));
     g.setColorAt(1, with_alpha(c.pal.accent, 0));
-    QPainterPath star;
-    for (int k = 0; k < 8; ++k) {
-        const double a = k * M_PI / 4 - M_PI / 2, r = (k % 2) ? 12 : 38;
-        const QPointF q = o + QPointF(std::cos(a) * r, std::sin(a) * r);
-        if (k == 0) star.moveTo(q); else star.lineTo(q);
-    }
-    star.closeSubpath();
+    const QPainterPath star = star_path(o, 4, 38, 12);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(star);
@@ -879,12 +873,7 @@ QImage badge_picture(const CharacterSpec& c, const QRect& box, int motif) {
     shade_fill(p, disc, motif == 1 ? QColor(40, 80, 40) : QColor(30, 40, 80), Qt::transparent, 0);
     QPainterPath sign;
     if (motif == 0) {
-        for (int k = 0; k < 10; ++k) {
-            const double a = k * M_PI / 5 - M_PI / 2, r = (k % 2) ? 8 : 19;
-            const QPointF q = o + QPointF(std::cos(a) * r, std::sin(a) * r);
-            if (k == 0) sign.moveTo(q); else sign.lineTo(q);
-        }
-        sign.closeSubpath();
+        sign = star_path(o, 5, 19, 8);
         shade_fill(p, sign, QColor(250, 220, 90), c.pal.outline, 1.5);
     } else if (motif == 1) {
         sign.moveTo(o + QPointF(0, -20));

@@ -40,13 +40,7 @@ QImage logo() {
     p.setBrush(g);
     p.drawPath(text);
     // A star above and a rule below.
-    QPainterPath star;
-    for (int k = 0; k < 8; ++k) {
-        const double a = k * M_PI / 4 - M_PI / 2, rr = (k % 2) ? 5 : 16;
-        const QPointF q(150 + std::cos(a) * rr, 17 + std::sin(a) * rr);
-        if (k == 0) star.moveTo(q); else star.lineTo(q);
-    }
-    star.closeSubpath();
+    const QPainterPath star = star_path(QPointF(150, 17), 4, 16, 5);
     p.setPen(QPen(INK, 2));
     p.setBrush(GOLD.lighter(130));
     p.drawPath(star);
@@ -104,12 +98,7 @@ QImage tab_icon(int kind) {
         path.moveTo(32, 6); path.lineTo(54, 14); path.quadTo(54, 44, 32, 58); path.quadTo(10, 44, 10, 14); path.closeSubpath();
         break;
     case 1:  // origins: a star
-        for (int k = 0; k < 10; ++k) {
-            const double a = k * M_PI / 5 - M_PI / 2, r = (k % 2) ? 11 : 26;
-            const QPointF q(32 + std::cos(a) * r, 33 + std::sin(a) * r);
-            if (k == 0) path.moveTo(q); else path.lineTo(q);
-        }
-        path.closeSubpath();
+        path = star_path(QPointF(32, 33), 5, 26, 11);
         break;
     case 2:  // codex: an open book
         path.moveTo(6, 16); path.quadTo(20, 10, 32, 18); path.quadTo(44, 10, 58, 16); path.lineTo(58, 52);
@@ -166,13 +155,7 @@ QImage app_icon(int size) {
     p.setPen(QPen(GOLD, 3));
     p.setBrush(g);
     p.drawEllipse(QPointF(32, 32), 29, 29);
-    QPainterPath star;
-    for (int k = 0; k < 8; ++k) {
-        const double a = k * M_PI / 4 - M_PI / 2, r = (k % 2) ? 7 : 22;
-        const QPointF q(32 + std::cos(a) * r, 32 + std::sin(a) * r);
-        if (k == 0) star.moveTo(q); else star.lineTo(q);
-    }
-    star.closeSubpath();
+    const QPainterPath star = star_path(QPointF(32, 32), 4, 22, 7);
     p.setPen(QPen(INK, 1.5));
     p.setBrush(GOLD.lighter(120));
     p.drawPath(star);
