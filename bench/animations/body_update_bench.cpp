@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "animations/general/breathing_uv.h"
-#include "animations/general/feet_uv.h"
+#include "animations/body/breathing_uv.h"
+#include "animations/body/feet_uv.h"
 
 using namespace osbn;
 using namespace osbn::anim;

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "animations/general/breathing_uv.h"
+#include "animations/body/breathing_uv.h"
 #include "animations/general/gl_util.h"
 #include "app/paths.h"
 #include "assets/core_path.h"

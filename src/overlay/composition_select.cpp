@@ -1,6 +1,6 @@
 #include "overlay/composition_select.h"
 
-#include "animations/general/body_params.h"
+#include "animations/body/body_params.h"
 
 namespace osbn {
 

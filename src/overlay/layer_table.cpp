@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "animations/general/breathing_uv.h"
-#include "animations/general/feet_uv.h"
+#include "animations/body/body_family.h"
 
 namespace osbn::overlay {
 
@@ -104,12 +103,13 @@ namespace {
 const std::vector<RendererKind>* g_test_kinds = nullptr;
 
 const std::vector<RendererKind>& builtin_kinds() {
-    // One line per renderer kind built into the program:
-    //   {"CapeUVRenderer", "animations.general.cape_uv", &make_kind<anim::CapeUVRenderer>},
-    static const std::vector<RendererKind> kinds = {
-        {"BreathingUVRenderer", "animations.general.breathing_uv", &make_kind<anim::BreathingUVRenderer>},
-        {"FeetUVRenderer", "animations.general.feet_uv", &make_kind<anim::FeetUVRenderer>},
-    };
+    // One family list per family folder under animations/.
+    static const std::vector<RendererKind> kinds = [] {
+        std::vector<RendererKind> all;
+        for (const std::vector<RendererKind>* family : {&anim::body_kinds()})
+            all.insert(all.end(), family->begin(), family->end());
+        return all;
+    }();
     return kinds;
 }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "animations/general/body_params.h"
+#include "animations/body/body_params.h"
 
 namespace osbn {
 

@@ -1,4 +1,4 @@
-#include "animations/general/body_params.h"
+#include "animations/body/body_params.h"
 
 #include <stdexcept>
 #include <string>

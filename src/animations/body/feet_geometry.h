@@ -4,7 +4,7 @@
 // tuning re-expressed for the feet texture.
 #include <optional>
 
-#include "animations/general/body_motion.h"
+#include "animations/body/body_motion.h"
 #include "app/json_io.h"
 
 namespace osbn::body {

@@ -1,8 +1,8 @@
-#include "animations/general/body_quad.h"
+#include "animations/body/body_quad.h"
 
 #include <QOpenGLContext>
 
-#include "animations/general/body_gl.h"
+#include "animations/body/body_gl.h"
 #include "animations/general/gl_util.h"
 
 namespace osbn::body {

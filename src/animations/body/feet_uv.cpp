@@ -1,10 +1,10 @@
-#include "animations/general/feet_uv.h"
+#include "animations/body/feet_uv.h"
 
 #include <QFileInfo>
 
-#include "animations/general/body_gl.h"
-#include "animations/general/body_params.h"
-#include "animations/general/body_quad.h"
+#include "animations/body/body_gl.h"
+#include "animations/body/body_params.h"
+#include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"

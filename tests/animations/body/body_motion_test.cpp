@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "animations/general/body_motion.h"
-#include "animations/general/body_params.h"
+#include "animations/body/body_motion.h"
+#include "animations/body/body_params.h"
 
 using namespace osbn;
 using namespace osbn::body;

@@ -2,7 +2,7 @@
 // program never stands in for a missing entry), the plain tree in development mode.
 #include <gtest/gtest.h>
 
-#include "animations/general/body_gl.h"
+#include "animations/body/body_gl.h"
 #include "assets/pak_fixture.h"
 
 using namespace osbn;

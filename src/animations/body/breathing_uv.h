@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "animations/general/body_motion.h"
-#include "animations/general/body_quad.h"
+#include "animations/body/body_motion.h"
+#include "animations/body/body_quad.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
 #include "animations/general/texture_utils.h"

@@ -1,9 +1,9 @@
-#include "animations/general/body_motion.h"
+#include "animations/body/body_motion.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "animations/general/body_params.h"
+#include "animations/body/body_params.h"
 
 namespace osbn::body {
 

@@ -1,4 +1,4 @@
-#include "animations/general/body_gl.h"
+#include "animations/body/body_gl.h"
 
 #include <QFile>
 #include <QFileInfo>

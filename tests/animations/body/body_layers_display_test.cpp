@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "animations/general/body_gl.h"
-#include "animations/general/breathing_uv.h"
-#include "animations/general/feet_uv.h"
+#include "animations/body/body_gl.h"
+#include "animations/body/breathing_uv.h"
+#include "animations/body/feet_uv.h"
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
 #include "app/log.h"

@@ -1,6 +1,6 @@
-#include "animations/general/feet_geometry.h"
+#include "animations/body/feet_geometry.h"
 
-#include "animations/general/body_params.h"
+#include "animations/body/body_params.h"
 
 namespace osbn::body {
 

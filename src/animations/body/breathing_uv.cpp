@@ -1,12 +1,12 @@
-#include "animations/general/breathing_uv.h"
+#include "animations/body/breathing_uv.h"
 
 #include <QFileInfo>
 
 #include <cmath>
 
-#include "animations/general/body_gl.h"
-#include "animations/general/body_params.h"
-#include "animations/general/body_quad.h"
+#include "animations/body/body_gl.h"
+#include "animations/body/body_params.h"
+#include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "animations/general/body_quad.h"
-#include "animations/general/feet_geometry.h"
+#include "animations/body/body_quad.h"
+#include "animations/body/feet_geometry.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
 #include "animations/general/texture_utils.h"

@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "animations/general/anim_state.h"
-#include "animations/general/body_motion.h"
-#include "animations/general/feet_geometry.h"
+#include "animations/body/body_motion.h"
+#include "animations/body/feet_geometry.h"
 
 namespace osbn::body {
 

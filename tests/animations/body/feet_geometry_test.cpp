@@ -1,8 +1,8 @@
 // Feet placement, pivot and breath uniforms; mask detection of the texture loader.
 #include <gtest/gtest.h>
 
-#include "animations/general/body_gl.h"
-#include "animations/general/feet_geometry.h"
+#include "animations/body/body_gl.h"
+#include "animations/body/feet_geometry.h"
 
 using namespace osbn;
 using namespace osbn::body;
