@@ -24,18 +24,30 @@ bool g_software = false;
 constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE;
 constexpr GLenum MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
 
+bool g_probe_done = false;
+
+// Display names of internal formats in the "[TEX-VERIFY]" line.
 const std::map<GLenum, const char*>& format_names() {
     static const std::map<GLenum, const char*> names = {
-        {0x8E8C, "BC7 (BPTC_UNORM)"},
-        {0x8E8D, "BC7 sRGB (BPTC_SRGB)"},
-        {0x83F0, "DXT1 RGB"},
-        {0x83F1, "DXT1 RGBA"},
-        {0x83F2, "DXT3"},
-        {0x83F3, "DXT5"},
-        {GL_RGBA8, "RGBA8"},
-        {GL_RGBA, "RGBA"},
-        {GL_RGB8, "RGB8"},
-        {GL_SRGB8_ALPHA8, "SRGB8_ALPHA8"},
+        {0x1907, "GL_RGB"},
+        {0x1908, "GL_RGBA (generic — driver kept it as RGBA8 effectively)"},
+        {0x8051, "GL_RGB8"},
+        {0x8058, "GL_RGBA8"},
+        {0x881A, "GL_RGBA16F"},
+        {0x8814, "GL_RGBA32F"},
+        {0x8C41, "GL_SRGB8"},
+        {0x8C43, "GL_SRGB8_ALPHA8"},
+        {0x83F1, "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT (BC1)"},
+        {0x83F2, "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT (BC2)"},
+        {0x83F3, "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT (BC3)"},
+        {0x8DBB, "GL_COMPRESSED_RED_RGTC1 (BC4)"},
+        {0x8DBC, "GL_COMPRESSED_SIGNED_RED_RGTC1 (BC4 signed)"},
+        {0x8DBD, "GL_COMPRESSED_RG_RGTC2 (BC5)"},
+        {0x8DBE, "GL_COMPRESSED_SIGNED_RG_RGTC2 (BC5 signed)"},
+        {0x8E8C, "GL_COMPRESSED_RGBA_BPTC_UNORM (BC7)"},
+        {0x8E8D, "GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM (BC7 sRGB)"},
+        {0x8E8E, "GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT (BC6H signed)"},
+        {0x8E8F, "GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT (BC6H)"},
     };
     return names;
 }
@@ -97,10 +109,16 @@ void finish_body_mipmaps(double lod_bias) {
     }
 }
 
+void reset_bc7_probe_for_test() { g_probe_done = false; }
+
 bool probe_bc7_mipmaps() {
+    // Once per process: the driver does not change, and a second probe must not turn BC7 back on.
+    if (g_probe_done) return g_use_bc7;
+    g_probe_done = true;
+    gl::Funcs* f = nullptr;
     try {
-        gl::Funcs& f = gl::funcs();
-        const auto* r = reinterpret_cast<const char*>(f.glGetString(GL_RENDERER));
+        f = &gl::funcs();
+        const auto* r = reinterpret_cast<const char*>(f->glGetString(GL_RENDERER));
         const std::string renderer = r ? r : "";
         std::string low = renderer;
         for (char& ch : low) ch = char(std::tolower(static_cast<unsigned char>(ch)));
@@ -110,22 +128,44 @@ bool probe_bc7_mipmaps() {
             log("[Mipmaps] Software rasteriser (" + renderer +
                 "): body textures are uploaded as uncompressed RGBA8 (BC7 would be decoded per sampled texel).");
         g_software = sw;
-        gl::clear_errors();
-        std::vector<unsigned char> px(16 * 16 * 4, 200);
-        GLuint tex = 0;
-        f.glGenTextures(1, &tex);
-        f.glBindTexture(GL_TEXTURE_2D, tex);
-        f.glTexImage2D(GL_TEXTURE_2D, 0, GLint(BPTC_UNORM), 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        f.glGenerateMipmap(GL_TEXTURE_2D);
-        GLint w1 = 0;
-        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
-        const unsigned err = gl::clear_errors();
-        f.glBindTexture(GL_TEXTURE_2D, 0);
-        f.glDeleteTextures(1, &tex);
-        gl::clear_errors();
-        if (err || w1 <= 0) g_use_bc7 = false;
     } catch (...) {
+    }
+    if (!g_use_bc7) {
+        log("[Mipmaps] BC7 mip probe skipped (MIPMAP_USE_BC7 already False)");
+        return false;
+    }
+    GLuint tex = 0;
+    try {
+        if (!f) f = &gl::funcs();
+        f->glGenTextures(1, &tex);
+        f->glBindTexture(GL_TEXTURE_2D, tex);
+        gl::clear_errors();
+        std::vector<unsigned char> px(8 * 8 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = px[i + 1] = px[i + 2] = 0x80;
+            px[i + 3] = 0xFF;
+        }
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GLint(BPTC_UNORM), 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        f->glGenerateMipmap(GL_TEXTURE_2D);
+        const unsigned err = gl::clear_errors();
+        GLint w1 = 0;
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+        gl::check("glGetTexLevelParameteriv");
+        const bool ok = err == 0 && w1 > 0;
+        g_use_bc7 = ok;
+        log("[Mipmaps] BC7 mip probe: glError=" + std::to_string(err) + " level1_w=" + std::to_string(w1) + " -> " +
+            (ok ? "BC7 mips supported (keeping BC7)" : "BC7 mip-gen UNSUPPORTED -> mipped path uses uncompressed RGBA8"));
+    } catch (const std::exception& e) {
         g_use_bc7 = false;
+        log(std::string("[Mipmaps] BC7 mip probe raised (") + e.what() + ") -> using uncompressed RGBA8");
+    }
+    if (tex) {
+        try {
+            f->glBindTexture(GL_TEXTURE_2D, 0);
+            f->glDeleteTextures(1, &tex);
+            gl::clear_errors();
+        } catch (...) {
+        }
     }
     return g_use_bc7;
 }
@@ -134,21 +174,25 @@ TextureFormatInfo verify_texture_format(GLuint tex, const std::string& label, st
     gl::Funcs& f = gl::funcs();
     f.glBindTexture(GL_TEXTURE_2D, tex);
     GLint fmt = 0, compressed = 0, w = 0, h = 0, csize = 0;
-    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &fmt);
-    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
-    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    try {
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &fmt);
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        if (compressed) f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &csize);
+        gl::check("glGetTexLevelParameteriv");
+    } catch (...) {
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+        throw;
+    }
+    // A diagnostic leaves no binding behind for the next loader or layer.
+    f.glBindTexture(GL_TEXTURE_2D, 0);
     TextureFormatInfo info;
     info.actual_fmt = GLenum(fmt);
     const auto it = format_names().find(info.actual_fmt);
     info.actual_fmt_name = it != format_names().end() ? it->second : "unknown(" + gl::hex4(info.actual_fmt) + ")";
     info.is_compressed = compressed != 0;
-    if (info.is_compressed) {
-        f.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &csize);
-        info.size_bytes = csize;
-    } else {
-        info.size_bytes = (long long)w * h * 4;
-    }
+    info.size_bytes = info.is_compressed ? (long long)csize : (long long)w * h * 4;
     info.size_mb = double(info.size_bytes) / 1024.0 / 1024.0;
     char mb[64];
     std::snprintf(mb, sizeof mb, "%.2f MB", info.size_mb);

@@ -49,7 +49,10 @@ void finish_body_mipmaps(double lod_bias = MIPMAP_LOD_BIAS);
 // It also notes a software rasteriser (llvmpipe, softpipe, swrast): there BC7 saves no video
 // memory and every sampled texel is decoded on the CPU (a demo body with its shadow takes
 // seconds per frame), so body textures stay RGBA8.
+// Runs once per process; later calls return the first result without GL work.
 bool probe_bc7_mipmaps();
+// For tests: lets the next probe_bc7_mipmaps() run again.
+void reset_bc7_probe_for_test();
 
 struct TextureFormatInfo {
     GLenum actual_fmt = 0;
@@ -59,7 +62,8 @@ struct TextureFormatInfo {
     double size_mb = 0.0;
     std::optional<bool> matches_request;
 };
-// Binds `tex` (left bound), reads level 0 and logs one "[TEX-VERIFY] ..." line.
+// Binds `tex`, reads level 0, unbinds (also when a query fails, which then throws) and logs one
+// "[TEX-VERIFY] ..." line.
 TextureFormatInfo verify_texture_format(GLuint tex, const std::string& label = "texture",
                                         std::optional<GLenum> requested_fmt = std::nullopt);
 
