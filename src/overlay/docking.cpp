@@ -18,8 +18,6 @@
 namespace osbn::overlay {
 namespace {
 
-DrawerDockable* drawer_ops(QWidget* w) { return dynamic_cast<DrawerDockable*>(w); }
-
 void start_snap_timer(QTimer* t) {
     if (t->isActive()) return;
     t->setInterval(100);
@@ -28,19 +26,25 @@ void start_snap_timer(QTimer* t) {
 
 }  // namespace
 
+QWidget* OverlayDesk::build_config_window() {
+    if (!hooks.make_config_window) throw std::runtime_error("no configuration window");
+    ConfigWindowPart* part = hooks.make_config_window();
+    QWidget* w = part ? part->widget() : nullptr;
+    if (!w) throw std::runtime_error("the configuration window was not built");
+    return w;
+}
+
 void OverlayDesk::open_config_window_placeholder() {
     const double now = _svc.clock();
     if (now - _last_config_toggle < 0.15) return;
     _last_config_toggle = now;
     try {
         if (!config_window) {
-            if (!hooks.make_config_window) throw std::runtime_error("no configuration window");
-            config_window = hooks.make_config_window();
-            if (!config_window) throw std::runtime_error("the configuration window was not built");
+            config_window = build_config_window();
             config_window->hide();
         }
         if (config_window->isVisible()) {
-            if (auto* ops = dynamic_cast<ConfigDockable*>(config_window.data())) {
+            if (ConfigWindowPart* ops = config_part()) {
                 ops->on_close_requested();
             } else {
                 config_window->hide();
@@ -65,9 +69,7 @@ void OverlayDesk::open_config_window_placeholder() {
 void OverlayDesk::_prewarm_config_window() {
     if (config_window) return;
     try {
-        if (!hooks.make_config_window) throw std::runtime_error("no configuration window");
-        config_window = hooks.make_config_window();
-        if (!config_window) throw std::runtime_error("the configuration window was not built");
+        config_window = build_config_window();
         config_window->hide();
         log("[Config] Pre-warmed config window in background");
     } catch (const std::exception& e) {
@@ -110,11 +112,12 @@ void OverlayDesk::toggle_drawer() {
     _last_drawer_toggle = now;
     if (!drawer_window) {
         if (!hooks.make_drawer) return;
-        drawer_window = hooks.make_drawer();
+        DrawerPart* part = hooks.make_drawer();
+        drawer_window = part ? part->widget() : nullptr;
         if (!drawer_window) return;
         drawer_window->installEventFilter(this);
         try {
-            if (auto* ops = drawer_ops(drawer_window)) _beast_id_set = ops->beast_ids();
+            if (DrawerPart* ops = drawer_part()) _beast_id_set = ops->beast_ids();
             if (btn_tab_hero) btn_tab_hero->update();
         } catch (...) {
         }
@@ -139,7 +142,7 @@ void OverlayDesk::_reattach_drawer_window(bool animate) {
     QWidget* d = drawer_window;
     const QRect box = box_global();
     const QRect target = drawer_dock_rect(box, d->width(), _config_on_right);
-    if (auto* ops = drawer_ops(d)) ops->set_side(_config_on_right ? "left" : "right");
+    if (DrawerPart* ops = drawer_part()) ops->set_side(_config_on_right ? "left" : "right");
     _auto_moving_drawer = true;
     if (animate && !_drawer_anim.is_first_move) {
         if (!_drawer_anim.anim) {
@@ -161,7 +164,7 @@ void OverlayDesk::_reattach_drawer_window(bool animate) {
 
 void OverlayDesk::_update_drawer_border(double dx, double snap_dist) {
     if (!drawer_window) return;
-    auto* ops = drawer_ops(drawer_window);
+    DrawerPart* ops = drawer_part();
     QFrame* bg = ops ? ops->bg_frame() : nullptr;
     if (bg) bg->setStyleSheet(drawer_border_style(dx, snap_dist, _config_on_right));
 }
@@ -173,7 +176,7 @@ bool OverlayDesk::eventFilter(QObject* obj, QEvent* event) {
             _drawer_detached = true;
             _drawer_active = false;
             _drawer_on_right = false;
-            if (auto* ops = drawer_ops(drawer_window)) {
+            if (DrawerPart* ops = drawer_part()) {
                 ops->trigger_tear_glow();
                 ops->set_standalone();
             }
@@ -240,7 +243,7 @@ void OverlayDesk::_check_window_snapping(bool force) {
     _drawer_active = true;
     _drawer_on_right = snap_to_right;
     _update_drawer_border(0, 200);
-    if (auto* ops = drawer_ops(d)) {
+    if (DrawerPart* ops = drawer_part()) {
         ops->trigger_snap_glow();
         ops->set_side(snap_to_right ? "right" : "left");
     }

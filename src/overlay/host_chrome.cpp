@@ -18,20 +18,20 @@ void OverlayHost::_build_chrome() {
 
     const std::string char_dir = paths::int_char_dir();
     if (host_parts().make_origins_panel) {
-        yellow_glass = host_parts().make_origins_panel(*this);
+        yellow_glass = host_parts().make_origins_panel(window_host());
         if (yellow_glass) {
-            yellow_glass->hide();
+            yellow_glass->widget()->hide();
             yellow_glass->load_char(active_char_id, char_dir, player_level);
-            desk->yellow_glass = yellow_glass;
+            desk->yellow_glass = yellow_glass->widget();
         }
     }
     if (host_parts().make_codex_panel) {
-        orange_glass = host_parts().make_codex_panel(*this);
+        orange_glass = host_parts().make_codex_panel(window_host());
         if (orange_glass) {
-            orange_glass->hide();
+            orange_glass->widget()->hide();
             orange_glass->set_codex_form(player_form.is_string() ? player_form : json());
             orange_glass->load_char(active_char_id, char_dir, player_level);
-            desk->orange_glass = orange_glass;
+            desk->orange_glass = orange_glass->widget();
         }
     }
     desk->active_tab = "hero";
@@ -39,14 +39,14 @@ void OverlayHost::_build_chrome() {
     desk->drawer_window = nullptr;
     try {
         if (!host_parts().make_drawer) throw std::runtime_error("no character drawer in this program");
-        QWidget* d = host_parts().make_drawer(*this);
+        DrawerPart* drawer = host_parts().make_drawer(window_host());
+        QWidget* d = drawer ? drawer->widget() : nullptr;
         if (!d) throw std::runtime_error("character drawer could not be built");
         desk->drawer_window = d;
         d->installEventFilter(desk);
         d->hide();
         try {
-            auto* dock = dynamic_cast<DrawerDockable*>(d);
-            desk->_beast_id_set = dock ? dock->beast_ids() : std::set<std::string>{};
+            desk->_beast_id_set = drawer->beast_ids();
         } catch (...) {
             desk->_beast_id_set.clear();
         }

@@ -59,12 +59,12 @@ void OverlayHost::_reattach_config_window(bool animate) { desk->_reattach_config
 void OverlayHost::_reattach_drawer_window(bool animate) { desk->_reattach_drawer_window(animate); }
 void OverlayHost::_prewarm_config_window() { desk->_prewarm_config_window(); }
 
-ConfigWindow* OverlayHost::config_win() const { return dynamic_cast<ConfigWindow*>(desk->config_window.data()); }
+ConfigWindowPart* OverlayHost::config_win() const { return desk->config_part(); }
 
 bool OverlayHost::config_window_shown() { return desk->config_window && desk->config_window->isVisible(); }
 
 void OverlayHost::_build_scroll_content(const std::string& tab_filter) {
-    if (ConfigWindow* cw = config_win()) cw->build_scroll_content(tab_filter);
+    if (ConfigWindowPart* cw = config_win()) cw->build_scroll_content(tab_filter);
 }
 
 void OverlayHost::changeEvent(QEvent* event) {

@@ -10,6 +10,7 @@
 #include "overlay/border_frame.h"
 #include "overlay/efficient_mode.h"
 #include "overlay/input_proxy.h"
+#include "overlay/window_parts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -41,26 +42,6 @@ Qt::WindowFlags overlay_window_flags(bool wallpaper);
 // windows bypass the manager too, so raising them puts them above the overlay.
 Qt::WindowFlags floating_window_flags();
 
-// What a character drawer offers the docking (the drawer window implements it).
-class DrawerDockable {
-public:
-    virtual ~DrawerDockable() = default;
-    virtual void set_side(const QString& side) = 0;
-    virtual void set_standalone() = 0;
-    virtual void trigger_tear_glow() = 0;
-    virtual void trigger_snap_glow() = 0;
-    virtual QFrame* bg_frame() = 0;
-    virtual std::set<std::string> beast_ids() const { return {}; }
-};
-
-// What a configuration window offers the docking (the window implements it).
-class ConfigDockable {
-public:
-    virtual ~ConfigDockable() = default;
-    // The close flow: may ask the user and keep the window open.
-    virtual void on_close_requested() = 0;
-};
-
 // Desktop services, replaceable in tests.
 struct DeskServices {
     std::function<bool(unsigned long)> raise_topmost;
@@ -86,8 +67,8 @@ struct DeskHooks {
     std::function<void()> force_close;
     std::function<void()> update_ui_text;
     std::function<void()> refresh_efficient_mode;  // default: OverlayDesk::_refresh_efficient_mode
-    std::function<QWidget*()> make_config_window;
-    std::function<QWidget*()> make_drawer;
+    std::function<ConfigWindowPart*()> make_config_window;
+    std::function<DrawerPart*()> make_drawer;
     std::function<void()> show_tray_quick_ref;      // default: OverlayDesk::_show_tray_quick_ref
     // Frame pipeline.
     QPointer<QTimer> frame_timer;
@@ -146,6 +127,9 @@ public:
     // --- side windows and docking ---
     QPointer<QWidget> config_window;
     QPointer<QWidget> drawer_window;
+    // Their parts (null while absent, or for a window that offers none).
+    ConfigWindowPart* config_part() const { return part_of<ConfigWindowPart>(config_window.data()); }
+    DrawerPart* drawer_part() const { return part_of<DrawerPart>(drawer_window.data()); }
     bool _config_active = false, _config_detached = false, _config_on_right = false;
     bool _drawer_active = false, _drawer_detached = false, _drawer_on_right = false;
     bool _auto_moving_config = false, _auto_moving_drawer = false;
@@ -280,6 +264,8 @@ private:
         QPointer<QPropertyAnimation> anim;
     };
     DockAnim _config_anim, _drawer_anim;
+    // Builds the configuration window through its hook; throws when there is none.
+    QWidget* build_config_window();
     QPointer<QWidget> _host;
     DeskServices _svc;
     QTimer* _power_poll = nullptr;

@@ -111,6 +111,7 @@ OverlayHost::OverlayHost(const PlayerInit& init, QWidget* parent) : QOpenGLWidge
     _t0 = mono_now();
     render_quality_factor = SSAA_FACTOR;
     active_char_id = active;
+    _window_host = _make_window_host(*this);
     _install_desk_hooks();
 
     _select_startup_layers();
@@ -228,7 +229,6 @@ void OverlayHost::_build_renderer_set() {
     osbn::log("[Overlay] _init_enabled=" +
               quoted_list(std::vector<std::string>(_init_enabled.begin(), _init_enabled.end()), '{', '}'));
     osbn::log("[Overlay] layer_renderers after init: " + quoted_list(layer_renderers.names(), '[', ']'));
-    osbn::log("[Overlay] BUILD: 2026-03-17-E");
 
     for (const auto& [name, r] : layer_renderers.entries()) {
         r->anim_state = anim_state;
@@ -304,10 +304,12 @@ void OverlayHost::_install_desk_hooks() {
     k.toggle_mode = [this] { toggle_mode(); };
     k.switch_tab = [this](const QString& name) { switch_tab(name.toStdString()); };
     k.force_close = [this] { force_close(); };
-    k.make_config_window = [this]() -> QWidget* {
-        return host_parts().make_config_window ? host_parts().make_config_window(*this) : nullptr;
+    k.make_config_window = [this]() -> ConfigWindowPart* {
+        return host_parts().make_config_window ? host_parts().make_config_window(window_host()) : nullptr;
     };
-    k.make_drawer = [this]() -> QWidget* { return host_parts().make_drawer ? host_parts().make_drawer(*this) : nullptr; };
+    k.make_drawer = [this]() -> DrawerPart* {
+        return host_parts().make_drawer ? host_parts().make_drawer(window_host()) : nullptr;
+    };
     k.perf_clock = [] { return mono_now(); };
     k.set_frame_clock = [this](double t) {
         if (pacer) {
@@ -335,12 +337,12 @@ void OverlayHost::_flush_pending_settings_write() {
 // ---- shutdown ----
 
 bool OverlayHost::_confirm_unsaved_config() {
-    ConfigWindow* cw = config_win();
-    if (!cw || !cw->isVisible() || !cw->has_apply_button() || !cw->apply_enabled()) return true;
+    ConfigWindowPart* cw = config_win();
+    QWidget* window = cw ? cw->widget() : nullptr;
+    if (!window || !window->isVisible() || !cw->has_apply_button() || !cw->apply_enabled()) return true;
     int choice = 0;
     try {
-        if (!host_parts().ask_unsaved_changes) throw std::runtime_error("no unsaved-changes dialog available");
-        choice = host_parts().ask_unsaved_changes(cw);
+        choice = cw->ask_unsaved_changes();
     } catch (const std::exception& e) {
         osbn::log("[Config] Unsaved-changes prompt failed (non-fatal): " + std::string(e.what()));
         return true;
@@ -354,7 +356,7 @@ bool OverlayHost::_confirm_unsaved_config() {
         // The changes are not on disk: keep everything open so they are not lost.
         osbn::log("[Config] Unsaved-changes save failed: " + std::string(e.what()));
         if (host_parts().show_error)
-            host_parts().show_error(cw, "Your changes could not be saved:\n" + std::string(e.what()));
+            host_parts().show_error(window, "Your changes could not be saved:\n" + std::string(e.what()));
         return false;
     }
 }

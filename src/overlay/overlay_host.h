@@ -18,6 +18,7 @@
 //   host_pacing.cpp       the frame pacer's hooks
 //   host_sound_cues.cpp   per-frame sound cue hooks
 //   host_loader.cpp       the live-configuration load and the loader's host services
+//   host_windows.cpp      the host as the side windows see it (WindowHost, window_parts.h)
 #include <QOpenGLWidget>
 #include <QPixmap>
 #include <QPoint>
@@ -89,6 +90,8 @@ class OverlayHost;
 struct StatsPlayerState;
 // The sounds' view of the host (host_sound_cues.cpp).
 std::unique_ptr<osbn::OverlaySoundHost> _make_sound_host(OverlayHost& host);
+// The side windows' view of the host (host_windows.cpp).
+std::unique_ptr<WindowHost> _make_window_host(OverlayHost& host);
 
 class OverlayHost : public QOpenGLWidget, public character::LoadHost {
     Q_OBJECT
@@ -188,13 +191,16 @@ public:
     std::unique_ptr<OverlayUI> ui;        // mode switch, tabs, chrome visibility, stats panel, tray
     std::unique_ptr<osbn::OverlaySoundHost> _sound_host;
     std::unique_ptr<osbn::OverlaySound> sound;  // character sounds, per-frame cues, voice lines
+    std::unique_ptr<WindowHost> _window_host;
     std::unique_ptr<FramePacer> pacer;    // the frame timer and its tick
     QTimer* timer = nullptr;              // the frame timer (no Qt parent; owned here)
     QTimer* stats_timer = nullptr;
-    LorePanel* yellow_glass = nullptr;
-    LorePanel* orange_glass = nullptr;
-    // The configuration window as the shutdown path sees it (null when none).
-    ConfigWindow* config_win() const;
+    LorePanelPart* yellow_glass = nullptr;
+    LorePanelPart* orange_glass = nullptr;
+    // The configuration window (null when none, or when it offers no configuration-window part).
+    ConfigWindowPart* config_win() const;
+    // What the side windows see of the host; every window factory is handed it.
+    WindowHost& window_host() { return *_window_host; }
 
     // ---- live data ----
     DataReaderThread* reader = nullptr;

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -74,10 +73,6 @@ std::optional<long long> to_int(const json& v) {
     }
     return std::nullopt;
 }
-void call_panel(QWidget* w, const char* method) {
-    if (w) QMetaObject::invokeMethod(w, method, Qt::DirectConnection);
-}
-
 }  // namespace
 
 // ---- greyscale and the tab lock ----------------------------------------------------------
@@ -140,7 +135,7 @@ void TabAnimLock::_paint() {
     QPixmap color = _pix_color, grey = _pix_grey;
     if (_tab_name == "hero" && !_pix_beast.isNull()) {
         if (d._beast_id_set.empty() && d.drawer_window) {
-            if (auto* drawer = dynamic_cast<DrawerDockable*>(d.drawer_window.data())) d._beast_id_set = drawer->beast_ids();
+            if (DrawerPart* drawer = d.drawer_part()) d._beast_id_set = drawer->beast_ids();
         }
         if (!d._beast_id_set.empty() && d._beast_id_set.count(_overlay->active_char_id().toStdString())) {
             color = _pix_beast;
@@ -232,13 +227,12 @@ void OverlayUI::toggle_mode() {
 void OverlayUI::_maybe_prompt_egg_decision() {
     try {
         OverlayDesk& d = _desk;
-        if (d.click_through_mode || !d.config_window || !d.border_frame || !d.host()) return;
+        ConfigWindowPart* config = d.config_part();
+        if (d.click_through_mode || !config || !d.border_frame || !d.host()) return;
         const QRect r = d.border_frame->geometry();
         const QPoint tl = d.host()->mapToGlobal(r.topLeft());
         const QPoint anchor(tl.x() + r.width() / 2, tl.y() + r.height() / 2);
-        bool shown = false;
-        QMetaObject::invokeMethod(d.config_window.data(), "maybe_show_egg_decision", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, shown), Q_ARG(QPoint, anchor));
+        config->maybe_show_egg_decision(anchor);  // whether it showed is not used
     } catch (const std::exception& e) {
         log(std::string("[EggDecision] F10 auto-prompt failed (non-fatal): ") + e.what());
     }
@@ -339,12 +333,13 @@ void OverlayUI::_update_ui_text() {
     }
     auto panel = [&](QWidget* w, const char* its_tab) {
         if (!w) return;
+        LorePanelPart* lore = part_of<LorePanelPart>(w);
         if (tab == its_tab) {
-            call_panel(w, "activate");
+            if (lore) lore->activate();
             w->show();
             w->raise();
         } else {
-            call_panel(w, "deactivate");
+            if (lore) lore->deactivate();
             w->hide();
         }
     };

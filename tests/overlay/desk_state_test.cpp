@@ -9,6 +9,7 @@
 #include "platform/desktop_background.h"
 #include "support/test_support.h"
 #include "desk_fixture.h"
+#include "window_doubles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,8 @@
 using namespace osbn;
 using namespace osbn::overlay;
 using osbn::test::DeskRig;
+using osbn::test::TestConfigWindow;
+using osbn::test::TestDrawer;
 
 namespace {
 
@@ -478,36 +481,15 @@ TEST(PositionStore, LoadSaveRoundTrip) {
     EXPECT_TRUE(log_has("[Overlay] Saved position is off screen — centering."));
 }
 
-namespace {
-
-class FakeDrawer : public QWidget, public DrawerDockable {
-public:
-    FakeDrawer() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-        resize(187, 400);
-        frame = new QFrame(this);
-    }
-    void set_side(const QString& s) override { sides.push_back(s); }
-    void set_standalone() override { ++standalone; }
-    void trigger_tear_glow() override { ++tear_glows; }
-    void trigger_snap_glow() override { ++snap_glows; }
-    QFrame* bg_frame() override { return frame; }
-    std::set<std::string> beast_ids() const override { return {"korvel"}; }
-    QStringList sides;
-    int standalone = 0, tear_glows = 0, snap_glows = 0;
-    QFrame* frame;
-};
-
-}  // namespace
-
 TEST(Docking, ConfigWindowAndDrawerDockTearOffAndSnap) {
     DeskRig rig;
     auto& d = *rig.desk;
     d.click_through_mode = false;
     rig.host->move(600, 0);
     rig.host->show();
-    QWidget config(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    config.resize(460, 620);
-    FakeDrawer* drawer = new FakeDrawer;
+    TestConfigWindow config;
+    TestDrawer* drawer = new TestDrawer;
+    drawer->roster = {"korvel"};
     d.hooks.make_config_window = [&] { return &config; };
     d.hooks.make_drawer = [&] { return drawer; };
     const QRect box = d.box_global();
@@ -557,8 +539,7 @@ TEST(Docking, FloatingConfigWindowSnapsToTheNearerFreeSide) {
     auto& d = *rig.desk;
     d.click_through_mode = false;
     rig.host->show();
-    QWidget config(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    config.resize(460, 620);
+    TestConfigWindow config;
     d.hooks.make_config_window = [&] { return &config; };
     d.open_config_window_placeholder();
     EXPECT_TRUE(d._config_on_right);  // no room on the left of a box at x = 400

@@ -3,7 +3,7 @@
 // APP path with its unsaved-changes prompt and the final settings flush.
 //
 // The lore panels, the drawer and the configuration window belong to later parts of the
-// program; plain widgets implementing the host's interfaces stand in for them here.
+// program; test windows implementing their parts stand in for them here.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -21,6 +21,7 @@
 #include "assets/pak_loader.h"
 #include "host_fixture.h"
 #include "overlay/overlay_desk.h"
+#include "window_doubles.h"
 
 using namespace osbn;
 using namespace osbn::test;
@@ -28,53 +29,12 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-// A lore panel that records what the host hands it.
-class RecordingPanel : public overlay::LorePanel {
+// A configuration window whose save writes the character's settings file.
+class SavingConfig : public TestConfigWindow {
 public:
-    using LorePanel::LorePanel;
-    void load_char(const std::string& id, const std::string& dir, int level) override {
-        loads.push_back(id + "|" + dir + "|" + std::to_string(level));
+    SavingConfig() {
+        on_save = [] { write_json_atomic(paths::user_json_path(), json{{"saved_by", "config"}}); };
     }
-    void set_codex_form(const json& form) override {
-        codex_form = form;
-        form_set = true;
-    }
-    std::vector<std::string> loads;
-    json codex_form = "unset";
-    bool form_set = false;
-};
-
-// A drawer with or without a character roster.
-class TestDrawer : public QWidget, public overlay::DrawerDockable {
-public:
-    using QWidget::QWidget;
-    void set_side(const QString&) override {}
-    void set_standalone() override {}
-    void trigger_tear_glow() override {}
-    void trigger_snap_glow() override {}
-    QFrame* bg_frame() override { return nullptr; }
-};
-class RosterDrawer : public TestDrawer {
-public:
-    using TestDrawer::TestDrawer;
-    std::set<std::string> beast_ids() const override {
-        if (broken) throw std::runtime_error("roster unreadable");
-        return {"korvel", "nomvek"};
-    }
-    bool broken = false;
-};
-
-// A configuration window whose APPLY button is enabled when changes are staged; its save writes
-// the character's settings file.
-class TestConfig : public overlay::ConfigWindow {
-public:
-    bool apply_enabled() const override { return staged; }
-    void save_to_file() override {
-        ++saves;
-        write_json_atomic(paths::user_json_path(), json{{"saved_by", "config"}});
-    }
-    bool staged = true;
-    int saves = 0;
 };
 
 QByteArray png(int w, int h) {
@@ -128,13 +88,13 @@ TEST_F(HostChrome, HeroTabFollowsTheActiveCharacter) {
 }
 
 TEST_F(HostChrome, LorePanelsLoadTheCharacterAndTheCodexGetsThePlayersForm) {
-    std::vector<RecordingPanel*> origins, codex;
-    overlay::host_parts().make_origins_panel = [&](OverlayHost& h) {
-        origins.push_back(new RecordingPanel(&h));
+    std::vector<TestLorePanel*> origins, codex;
+    overlay::host_parts().make_origins_panel = [&](overlay::WindowHost& h) {
+        origins.push_back(new TestLorePanel(h.overlay_window()));
         return origins.back();
     };
-    overlay::host_parts().make_codex_panel = [&](OverlayHost& h) {
-        codex.push_back(new RecordingPanel(&h));
+    overlay::host_parts().make_codex_panel = [&](overlay::WindowHost& h) {
+        codex.push_back(new TestLorePanel(h.overlay_window()));
         return codex.back();
     };
     struct Case {
@@ -157,7 +117,9 @@ TEST_F(HostChrome, LorePanelsLoadTheCharacterAndTheCodexGetsThePlayersForm) {
 }
 
 TEST_F(HostChrome, ADrawerThatCannotBeBuiltLeavesTheOverlayRunning) {
-    overlay::host_parts().make_drawer = [](OverlayHost&) -> QWidget* { throw std::runtime_error("drawer art missing"); };
+    overlay::host_parts().make_drawer = [](overlay::WindowHost&) -> overlay::DrawerPart* {
+        throw std::runtime_error("drawer art missing");
+    };
     auto h = make();
     const std::string log = osbn::get_recent_log(250);
     EXPECT_EQ(count_of(log, "[Overlay] Eager drawer build skipped: drawer art missing"), 1u) << log;
@@ -177,23 +139,22 @@ TEST_F(HostChrome, ADrawerThatCannotBeBuiltLeavesTheOverlayRunning) {
 TEST_F(HostChrome, DrawerRosterGivesTheCharacterIds) {
     struct Case {
         const char* what;
-        std::function<QWidget*(OverlayHost&)> make;
+        std::set<std::string> roster;
+        bool broken;
         std::set<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"no roster", [](OverlayHost& h) -> QWidget* { return new TestDrawer(&h); }, {}},
-        {"a widget that is no drawer", [](OverlayHost& h) -> QWidget* { return new QWidget(&h); }, {}},
-        {"roster", [](OverlayHost& h) -> QWidget* { return new RosterDrawer(&h); }, {"korvel", "nomvek"}},
-        {"roster unreadable",
-         [](OverlayHost& h) -> QWidget* {
-             auto* d = new RosterDrawer(&h);
-             d->broken = true;
-             return d;
-         },
-         {}},
+        {"no roster", {}, false, {}},
+        {"roster", {"korvel", "nomvek"}, false, {"korvel", "nomvek"}},
+        {"roster unreadable", {"korvel", "nomvek"}, true, {}},
     };
     for (const auto& c : cases) {
-        overlay::host_parts().make_drawer = c.make;
+        overlay::host_parts().make_drawer = [&c](overlay::WindowHost& h) -> overlay::DrawerPart* {
+            auto* d = new TestDrawer(h.overlay_window());
+            d->roster = c.roster;
+            d->roster_broken = c.broken;
+            return d;
+        };
         osbn::clear_log_ring();
         auto h = make();
         EXPECT_FALSE(h->desk->drawer_window.isNull()) << c.what;  // the drawer stays
@@ -290,11 +251,6 @@ TEST_F(HostChrome, StateRightAfterConstruction) {
 }
 
 TEST_F(HostChrome, ExitAppWithoutStagedChangesClosesAtOnce) {
-    int asked = 0;
-    overlay::host_parts().ask_unsaved_changes = [&](QWidget*) {
-        ++asked;
-        return 0;
-    };
     struct Case {
         const char* what;
         bool config_window, staged;
@@ -303,7 +259,7 @@ TEST_F(HostChrome, ExitAppWithoutStagedChangesClosesAtOnce) {
         auto h = make();
         h->show();
         ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
-        TestConfig cw;
+        SavingConfig cw;
         cw.staged = c.staged;
         if (c.config_window) {
             h->desk->config_window = &cw;
@@ -311,7 +267,7 @@ TEST_F(HostChrome, ExitAppWithoutStagedChangesClosesAtOnce) {
         }
         osbn::clear_log_ring();
         h->desk->btn_close->click();
-        EXPECT_EQ(asked, 0) << c.what;
+        EXPECT_EQ(cw.asked, 0) << c.what;
         EXPECT_FALSE(h->isVisible()) << c.what;
         EXPECT_TRUE(h->reader->isFinished()) << c.what;
         EXPECT_NE(osbn::get_recent_log().find("[Overlay] Stopping loops cleanly..."), std::string::npos) << c.what;
@@ -322,31 +278,24 @@ TEST_F(HostChrome, ExitAppWithoutStagedChangesClosesAtOnce) {
 TEST_F(HostChrome, ExitAppWithStagedChangesFollowsTheAnswer) {
     struct Case {
         const char* what;
-        std::function<int(QWidget*)> answer;
+        std::function<int()> answer;  // null: the card cannot be shown
         bool closes, saved;
         const char* line;  // expected log line, or nullptr for none
     };
     const std::vector<Case> cases = {
-        {"SAVE & CLOSE", [](QWidget*) { return 1; }, true, true, "[Overlay] Stopping loops cleanly..."},
-        {"DISCARD", [](QWidget*) { return 2; }, true, false, "[Overlay] Stopping loops cleanly..."},
-        {"CANCEL", [](QWidget*) { return 0; }, false, false, nullptr},
-        {"dismissed", [](QWidget*) { return -1; }, false, false, nullptr},
-        {"dialog fails", [](QWidget*) -> int { throw std::runtime_error("no card art"); }, true, false,
-         "[Config] Unsaved-changes prompt failed (non-fatal): no card art"},
-        {"no dialog at all", nullptr, true, false, "[Config] Unsaved-changes prompt failed (non-fatal): "},
+        {"SAVE & CLOSE", [] { return 1; }, true, true, "[Overlay] Stopping loops cleanly..."},
+        {"DISCARD", [] { return 2; }, true, false, "[Overlay] Stopping loops cleanly..."},
+        {"CANCEL", [] { return 0; }, false, false, nullptr},
+        {"dismissed", [] { return -1; }, false, false, nullptr},
+        {"dialog fails", nullptr, true, false, "[Config] Unsaved-changes prompt failed (non-fatal): no card art"},
     };
     for (const auto& c : cases) {
         QFile::remove(QString::fromStdString(paths::user_json_path()));
-        QWidget* parent_seen = nullptr;
-        overlay::host_parts().ask_unsaved_changes = c.answer ? std::function<int(QWidget*)>([&](QWidget* p) {
-            parent_seen = p;
-            return c.answer(p);
-        })
-                                                             : nullptr;
         auto h = make();
         h->show();
         ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
-        TestConfig cw;
+        SavingConfig cw;
+        cw.answer = c.answer;
         h->desk->config_window = &cw;
         cw.show();
         osbn::clear_log_ring();
@@ -358,9 +307,7 @@ TEST_F(HostChrome, ExitAppWithStagedChangesFollowsTheAnswer) {
         EXPECT_EQ(h->reader->isFinished(), c.closes) << c.what;
         EXPECT_EQ(cw.saves, c.saved ? 1 : 0) << c.what;
         EXPECT_EQ(QFile::exists(QString::fromStdString(paths::user_json_path())), c.saved) << c.what;
-        if (c.answer) {
-            EXPECT_EQ(parent_seen, &cw) << c.what;  // the card sits over the configuration window
-        }
+        EXPECT_EQ(cw.asked, 1) << c.what;  // the configuration window's own card asked
         const std::string log = osbn::get_recent_log(250);
         if (c.line)
             EXPECT_NE(log.find(c.line), std::string::npos) << c.what << "\n" << log;
@@ -382,4 +329,80 @@ TEST_F(HostChrome, ASettingsChangeRightBeforeExitReachesTheDisk) {
     EXPECT_FALSE(h->settings_writer->timer()->isActive());
     const json on_disk = read_json_file(paths::user_json_path());
     EXPECT_EQ(on_disk.dump(), R"({"master_scale":0.6,"z":1,"a":2})");
+}
+
+TEST_F(HostChrome, TheHostReachesItsWindowsThroughTheirParts) {
+    TestLorePanel* origins = nullptr;
+    TestLorePanel* codex = nullptr;
+    TestDrawer* drawer = nullptr;
+    TestConfigWindow* config = nullptr;
+    std::vector<overlay::WindowHost*> handed;
+    overlay::HostParts& parts = overlay::host_parts();
+    parts.make_origins_panel = [&](overlay::WindowHost& w) {
+        handed.push_back(&w);
+        return origins = new TestLorePanel(w.overlay_window());
+    };
+    parts.make_codex_panel = [&](overlay::WindowHost& w) {
+        handed.push_back(&w);
+        return codex = new TestLorePanel(w.overlay_window());
+    };
+    parts.make_drawer = [&](overlay::WindowHost& w) {
+        handed.push_back(&w);
+        drawer = new TestDrawer(w.overlay_window());
+        drawer->roster = {"korvel"};
+        return drawer;
+    };
+    parts.make_config_window = [&](overlay::WindowHost& w) {
+        handed.push_back(&w);
+        return config = new TestConfigWindow(w.overlay_window());
+    };
+    auto h = make();
+    h->show();
+    ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+    // The configuration window is built hidden shortly after the GL surface exists.
+    ASSERT_TRUE(pump_until([&] { return config != nullptr; }, 30000));
+    EXPECT_FALSE(config->isVisible());
+    ASSERT_EQ(handed.size(), 4u);
+    for (overlay::WindowHost* w : handed) EXPECT_EQ(w, &h->window_host());
+    EXPECT_EQ(h->window_host().overlay_window(), h.get());
+    EXPECT_EQ(h->window_host().config_window(), config);
+    EXPECT_EQ(h->desk->_beast_id_set, (std::set<std::string>{"korvel"}));
+
+    // Move mode on the hero tab deactivates both panels; each tab activates its own panel.
+    h->toggle_mode();
+    EXPECT_EQ(origins->calls.back(), "deactivate");
+    EXPECT_EQ(codex->calls.back(), "deactivate");
+    h->switch_tab("extra");
+    EXPECT_EQ(origins->calls.back(), "activate");
+    EXPECT_TRUE(origins->isVisible());
+    EXPECT_EQ(codex->calls.back(), "deactivate");
+    h->switch_tab("codex");
+    EXPECT_EQ(codex->calls.back(), "activate");
+    EXPECT_EQ(origins->calls.back(), "deactivate");
+    EXPECT_FALSE(origins->isVisible());
+
+    // Entering move mode offered the egg decision, anchored at the box's centre.
+    ASSERT_TRUE(pump_until([&] { return !config->anchors.empty(); }, 30000));
+    const QRect box = h->desk->border_frame->geometry();
+    const QPoint tl = h->mapToGlobal(box.topLeft());
+    ASSERT_TRUE(config->anchors[0].has_value());
+    EXPECT_EQ(*config->anchors[0], QPoint(tl.x() + box.width() / 2, tl.y() + box.height() / 2));
+
+    // A window asks the host to show the drawer: it docks on the right of the box.
+    h->window_host().toggle_drawer();
+    EXPECT_TRUE(drawer->isVisible());
+    ASSERT_FALSE(drawer->sides.isEmpty());
+    EXPECT_EQ(drawer->sides.last(), "right");
+
+    // The unsaved-changes question is the configuration window's own card.
+    h->desk->open_config_window_placeholder();
+    ASSERT_TRUE(config->isVisible());
+    config->staged = true;
+    config->answer = [] { return 0; };
+    EXPECT_FALSE(h->window_host()._confirm_unsaved_config());
+    EXPECT_EQ(config->asked, 1);
+    config->answer = [] { return 2; };
+    EXPECT_TRUE(h->window_host()._confirm_unsaved_config());
+    EXPECT_EQ(config->asked, 2);
+    EXPECT_EQ(config->saves, 0);
 }

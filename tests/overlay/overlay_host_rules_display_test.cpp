@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "host_fixture.h"
 #include "overlay/overlay_desk.h"
+#include "window_doubles.h"
 
 using namespace osbn;
 using namespace osbn::test;
@@ -305,31 +306,19 @@ TEST_F(HostRules, IncompleteFramebufferIsNotRebuiltEveryFrame) {
     EXPECT_NE(h->_ssaa_fbo, 0u);
 }
 
-namespace {
-class FailingConfig : public overlay::ConfigWindow {
-public:
-    bool apply_enabled() const override { return true; }
-    void save_to_file() override {
-        if (fail) throw std::runtime_error("disk full");
-        ++saves;
-    }
-    bool fail = true;
-    int saves = 0;
-};
-}  // namespace
-
 TEST_F(HostRules, UnsavedChangesThatCannotBeSavedKeepTheWindowsOpen) {
     auto h = make(small_character());
-    auto* cw = new FailingConfig;
+    auto* cw = new test::TestConfigWindow;
+    cw->save_fails = true;
     h->desk->config_window = cw;
     cw->show();
     int answer = 1;
     std::string shown;
-    overlay::host_parts().ask_unsaved_changes = [&](QWidget*) { return answer; };
+    cw->answer = [&] { return answer; };
     overlay::host_parts().show_error = [&](QWidget*, const std::string& t) { shown = t; };
     EXPECT_FALSE(h->_confirm_unsaved_config());
     EXPECT_NE(shown.find("disk full"), std::string::npos);
-    cw->fail = false;
+    cw->save_fails = false;
     EXPECT_TRUE(h->_confirm_unsaved_config());
     EXPECT_EQ(cw->saves, 1);
     answer = 0;

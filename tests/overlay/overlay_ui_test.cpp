@@ -8,6 +8,7 @@
 #include "assets/pak_fixture.h"
 #include "overlay/chrome_styles.h"
 #include "overlay/overlay_ui.h"
+#include "window_doubles.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -19,37 +20,15 @@ using overlay::OverlayUI;
 
 namespace {
 
-// A lore panel stand-in that counts activation.
-class FakePanel : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    int activated = 0, deactivated = 0;
-    Q_INVOKABLE void activate() { ++activated; }
-    Q_INVOKABLE void deactivate() { ++deactivated; }
-};
-
-// A configuration window stand-in that records the egg prompt's anchor.
-class FakeConfig : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    std::vector<QPoint> anchors;
-    Q_INVOKABLE bool maybe_show_egg_decision(QPoint anchor) {
-        anchors.push_back(anchor);
-        return false;
-    }
-};
-
 struct ChromeRig : test::DeskRig {
     std::unique_ptr<OverlayUI> ui;
-    FakePanel* yellow;
-    FakePanel* orange;
+    test::TestLorePanel* yellow;
+    test::TestLorePanel* orange;
     overlay::StatsPlayerState state;
     json cfg = json::object();
     ChromeRig() {
-        yellow = new FakePanel(host.get());
-        orange = new FakePanel(host.get());
+        yellow = new test::TestLorePanel(host.get());
+        orange = new test::TestLorePanel(host.get());
         desk->yellow_glass = yellow;
         desk->orange_glass = orange;
         ui = std::make_unique<OverlayUI>(*desk);
@@ -193,7 +172,7 @@ TEST_F(Chrome, TabButtonsBecomeIconButtonsPaintedInColourOrGrey) {
 TEST_F(Chrome, TheEggPromptIsAnchoredAtTheBoxCentre) {
     ChromeRig rig;
     auto& d = *rig.desk;
-    FakeConfig config;
+    test::TestConfigWindow config;
     d.config_window = &config;
     d.border_frame->setGeometry(10, 20, 301, 200);
     d.click_through_mode = false;
@@ -336,4 +315,3 @@ TEST_F(StatsPanel, WeightFollowsTheDisplayWidthWithHalvesToEven) {
 
 }  // namespace
 
-#include "overlay_ui_test.moc"
