@@ -135,7 +135,11 @@ void TabAnimLock::_paint() {
     QPixmap color = _pix_color, grey = _pix_grey;
     if (_tab_name == "hero" && !_pix_beast.isNull()) {
         if (d._beast_id_set.empty() && d.drawer_window) {
-            if (DrawerPart* drawer = d.drawer_part()) d._beast_id_set = drawer->beast_ids();
+            // An unreadable roster paints the plain hero icon rather than failing the paint.
+            try {
+                if (DrawerPart* drawer = d.drawer_part()) d._beast_id_set = drawer->beast_ids();
+            } catch (...) {
+            }
         }
         if (!d._beast_id_set.empty() && d._beast_id_set.count(_overlay->active_char_id().toStdString())) {
             color = _pix_beast;

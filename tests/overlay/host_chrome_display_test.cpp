@@ -406,3 +406,28 @@ TEST_F(HostChrome, TheHostReachesItsWindowsThroughTheirParts) {
     EXPECT_EQ(config->asked, 2);
     EXPECT_EQ(config->saves, 0);
 }
+
+TEST_F(HostChrome, TheOptionSwitchesReachTheHostsModes) {
+    auto h = make();
+    h->show();
+    ASSERT_TRUE(pump_until([&] { return h->isValid(); }));
+    overlay::WindowHost& w = h->window_host();
+    auto watching = [&] { return h->desk->_efficient_watcher && h->desk->_efficient_watcher->is_active(); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool wallpaper, watching;
+    };
+    const std::vector<Step> steps = {
+        {"wallpaper on", [&] { w.set_wallpaper_mode(true); }, true, true},
+        {"efficient off", [&] { w.set_efficient_mode(false); }, true, false},
+        {"efficient on", [&] { w.set_efficient_mode(true); }, true, true},
+        {"wallpaper off", [&] { w.set_wallpaper_mode(false); }, false, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(h->desk->wallpaper_mode.value_or(false), s.wallpaper) << s.what;
+        EXPECT_EQ(h->live_state.wallpaper_mode, json(s.wallpaper)) << s.what;  // the loader sees the same
+        EXPECT_EQ(watching(), s.watching) << s.what;
+    }
+}
