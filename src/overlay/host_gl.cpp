@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "animations/general/gl_objects.h"
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
 #include "app/app_settings.h"
@@ -25,29 +26,6 @@ std::string fmt0(double v) {
     char b[64];
     std::snprintf(b, sizeof b, "%.0f", v);
     return b;
-}
-
-QByteArray read_resource(const char* path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("missing shader resource ") + path);
-    return f.readAll();
-}
-
-GLuint compile(gl::Funcs& f, GLenum type, const QByteArray& src) {
-    const GLuint sh = f.glCreateShader(type);
-    const char* p = src.constData();
-    const GLint n = static_cast<GLint>(src.size());
-    f.glShaderSource(sh, 1, &p, &n);
-    f.glCompileShader(sh);
-    GLint ok = 0;
-    f.glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        f.glGetShaderInfoLog(sh, sizeof log - 1, nullptr, log);
-        f.glDeleteShader(sh);
-        throw gl::GlError(std::string("shader compile failed: ") + log);
-    }
-    return sh;
 }
 
 }  // namespace
@@ -110,27 +88,9 @@ void OverlayHost::initializeGL() {
 }
 
 void OverlayHost::_destroy_ssaa_fbo() {
-    if (!gl::has_current_context()) {
-        _ssaa_fbo = _ssaa_tex = _ssaa_rbo = 0;
-        _ssaa_w = _ssaa_h = 0;
-        return;
-    }
-    gl::Funcs& f = gl::funcs();
-    if (_ssaa_fbo) {
-        f.glDeleteFramebuffers(1, &_ssaa_fbo);
-        gl::clear_errors();
-        _ssaa_fbo = 0;
-    }
-    if (_ssaa_tex) {
-        f.glDeleteTextures(1, &_ssaa_tex);
-        gl::clear_errors();
-        _ssaa_tex = 0;
-    }
-    if (_ssaa_rbo) {
-        f.glDeleteRenderbuffers(1, &_ssaa_rbo);
-        gl::clear_errors();
-        _ssaa_rbo = 0;
-    }
+    _ssaa_fbo.reset();
+    _ssaa_tex.reset();
+    _ssaa_rbo.reset();
     _ssaa_w = _ssaa_h = 0;
 }
 
@@ -149,7 +109,7 @@ void OverlayHost::_ensure_ssaa_fbo() {
     _destroy_ssaa_fbo();
     gl::Funcs& f = gl::funcs();
     const double vram_before = get_vram_mb().used;
-    f.glGenTextures(1, &_ssaa_tex);
+    _ssaa_tex = gl::Texture::create();
     f.glBindTexture(GL_TEXTURE_2D, _ssaa_tex);
     f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -157,11 +117,11 @@ void OverlayHost::_ensure_ssaa_fbo() {
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     f.glBindTexture(GL_TEXTURE_2D, 0);
-    f.glGenRenderbuffers(1, &_ssaa_rbo);
+    _ssaa_rbo = gl::Renderbuffer::create();
     f.glBindRenderbuffer(GL_RENDERBUFFER, _ssaa_rbo);
     f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, tw, th);
     f.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    f.glGenFramebuffers(1, &_ssaa_fbo);
+    _ssaa_fbo = gl::Framebuffer::create();
     f.glBindFramebuffer(GL_FRAMEBUFFER, _ssaa_fbo);
     f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _ssaa_tex, 0);
     f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _ssaa_rbo);
@@ -234,30 +194,18 @@ void OverlayHost::_arm_swap_fadein() {
 bool OverlayHost::_ensure_rotate_blit() {
     if (_rotblit_prog) return true;
     if (_rotblit_failed) return false;
-    gl::Funcs& f = gl::funcs();
-    GLuint vs = 0, fs = 0, prog = 0;
     try {
-        vs = compile(f, GL_VERTEX_SHADER, read_resource(":/overlay/shaders/rotate_composite.vert"));
-        fs = compile(f, GL_FRAGMENT_SHADER, read_resource(":/overlay/shaders/rotate_composite.frag"));
-        prog = f.glCreateProgram();
-        f.glAttachShader(prog, vs);
-        f.glAttachShader(prog, fs);
-        f.glLinkProgram(prog);
-        GLint ok = 0;
-        f.glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-        f.glDeleteShader(vs);
-        f.glDeleteShader(fs);
-        vs = fs = 0;
-        if (!ok) {
-            char log[2048] = {0};
-            f.glGetProgramInfoLog(prog, sizeof log - 1, nullptr, log);
-            throw gl::GlError(std::string("composite program link failed: ") + log);
-        }
+        gl::Funcs& f = gl::funcs();
+        gl::Program prog = gl::Program::build(gl::shader_source(":/overlay/shaders/rotate_composite.vert"),
+                                              gl::shader_source(":/overlay/shaders/rotate_composite.frag"),
+                                              {"shader compile failed: ", "shader compile failed: ",
+                                               "composite program link failed: "},
+                                              false);
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        f.glGenVertexArrays(1, &_rotblit_vao);
-        f.glGenBuffers(1, &_rotblit_vbo);
-        f.glBindVertexArray(_rotblit_vao);
-        f.glBindBuffer(GL_ARRAY_BUFFER, _rotblit_vbo);
+        gl::VertexArray vao = gl::VertexArray::create();
+        gl::Buffer vbo = gl::Buffer::create();
+        f.glBindVertexArray(vao);
+        f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
         f.glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
         const GLint loc = f.glGetAttribLocation(prog, "aPos");
         if (loc < 0) throw gl::GlError("composite program has no aPos");
@@ -266,22 +214,17 @@ bool OverlayHost::_ensure_rotate_blit() {
         f.glBindVertexArray(0);
         f.glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl::check("composite quad");
-        _rotblit_prog = prog;
-        for (const char* u : {"uTex", "uAngle", "uPivot", "uAspect", "uHalfTexel", "uOffsetUV"})
-            _rotblit_uloc[u] = f.glGetUniformLocation(prog, u);
+        prog.cache_uniforms({"uTex", "uAngle", "uPivot", "uAspect", "uHalfTexel", "uOffsetUV"});
+        _rotblit_prog = std::move(prog);
+        _rotblit_vao = std::move(vao);
+        _rotblit_vbo = std::move(vbo);
         osbn::log("[Rotate] composite-rotation blit ready");
         return true;
     } catch (const std::exception& e) {
         // A program that does not build now will not build next frame either: report it once
-        // and let the plain blit show the bee.
+        // and let the plain blit show the bee. What the attempt made is freed with it.
         osbn::log_err("[Rotate] composite-rotation blit unavailable: " + std::string(e.what()));
-        if (vs) f.glDeleteShader(vs);
-        if (fs) f.glDeleteShader(fs);
-        if (prog) f.glDeleteProgram(prog);
-        if (_rotblit_vao) f.glDeleteVertexArrays(1, &_rotblit_vao);
-        if (_rotblit_vbo) f.glDeleteBuffers(1, &_rotblit_vbo);
         gl::clear_errors();
-        _rotblit_prog = _rotblit_vao = _rotblit_vbo = 0;
         _rotblit_failed = true;
         return false;
     }
@@ -301,8 +244,8 @@ bool OverlayHost::_draw_rotated_composite(double angle) {
         f.glUseProgram(_rotblit_prog);
         f.glActiveTexture(GL_TEXTURE0);
         f.glBindTexture(GL_TEXTURE_2D, _ssaa_tex);
-        f.glUniform1i(_rotblit_uloc["uTex"], 0);
-        f.glUniform1f(_rotblit_uloc["uAngle"], static_cast<float>(angle));
+        f.glUniform1i(_rotblit_prog.uniform("uTex"), 0);
+        f.glUniform1f(_rotblit_prog.uniform("uAngle"), static_cast<float>(angle));
         double px = 0.5, py = 0.5;
         try {
             const auto pl = anim_state->opt_pair("wpiv_px_wing_upper_l");
@@ -315,9 +258,9 @@ bool OverlayHost::_draw_rotated_composite(double angle) {
         } catch (...) {
             px = py = 0.5;
         }
-        f.glUniform2f(_rotblit_uloc["uPivot"], static_cast<float>(px), static_cast<float>(py));
-        f.glUniform1f(_rotblit_uloc["uAspect"], static_cast<float>(double(W) / std::max(H, 1)));
-        f.glUniform2f(_rotblit_uloc["uHalfTexel"], static_cast<float>(0.25 / std::max(W, 1)),
+        f.glUniform2f(_rotblit_prog.uniform("uPivot"), static_cast<float>(px), static_cast<float>(py));
+        f.glUniform1f(_rotblit_prog.uniform("uAspect"), static_cast<float>(double(W) / std::max(H, 1)));
+        f.glUniform2f(_rotblit_prog.uniform("uHalfTexel"), static_cast<float>(0.25 / std::max(W, 1)),
                       static_cast<float>(0.25 / std::max(H, 1)));
         double dx = 0.0;
         _flower_wind_frame.reset();
@@ -332,7 +275,7 @@ bool OverlayHost::_draw_rotated_composite(double angle) {
         } catch (...) {
             dx = 0.0;
         }
-        f.glUniform2f(_rotblit_uloc["uOffsetUV"], static_cast<float>(dx / std::max(W, 1)), 0.0f);
+        f.glUniform2f(_rotblit_prog.uniform("uOffsetUV"), static_cast<float>(dx / std::max(W, 1)), 0.0f);
         f.glBindVertexArray(_rotblit_vao);
         f.glDrawArrays(GL_TRIANGLES, 0, 6);
         f.glBindVertexArray(0);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "animations/general/anim_state.h"
+#include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 #include "app/json_io.h"
 #include "character/load_host.h"
@@ -153,7 +154,9 @@ public:
     bool _suppress_scale_transition = false;
 
     // ---- supersampled framebuffer, swap gate ----
-    GLuint _ssaa_fbo = 0, _ssaa_tex = 0, _ssaa_rbo = 0;
+    gl::Framebuffer _ssaa_fbo;
+    gl::Texture _ssaa_tex;
+    gl::Renderbuffer _ssaa_rbo;
     int _ssaa_w = 0, _ssaa_h = 0;
     bool _awaiting_swap_confirm = false;
     std::optional<std::pair<int, int>> _swap_target_wh;
@@ -176,8 +179,11 @@ public:
     LureFlowerView* _flower_gl = nullptr;
     double _flower_sway_scale = 0.0;
     double _flower_sway_applied = 0.0;
-    GLuint _rotblit_prog = 0, _rotblit_vao = 0, _rotblit_vbo = 0;
-    std::map<std::string, GLint> _rotblit_uloc;
+    // The composite program keeps its uniform locations (uTex, uAngle, uPivot, uAspect,
+    // uHalfTexel, uOffsetUV), looked up once after linking.
+    gl::Program _rotblit_prog;
+    gl::VertexArray _rotblit_vao;
+    gl::Buffer _rotblit_vbo;
     struct ProfileBuf {
         int count = 0;
         double sum_ms = 0, min_ms = 1e9, max_ms = 0, last_print = 0;

@@ -5,7 +5,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
-#include "animations/general/gl_util.h"
+#include <memory>
+#include <vector>
+
+#include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 
 using namespace osbn::anim;
@@ -24,42 +27,32 @@ protected:
     void do_reload_textures(bool) override { ++reloads; }
 };
 
+// Holds its GL objects in the toolkit's handles and offers no release of its own.
 class HoldingRenderer : public LayerRenderer {
 public:
-    explicit HoldingRenderer(const RendererArgs& a) : LayerRenderer(a) {
-        track_program(&program);
-        track_program(&prog_zero);
-        track_vao(&vao);
-        track_buffer(&vbo);
-        track_buffer(&vbo_zero);
-        track_buffers(&vbos);
-        track_texture(&hunter_tex);
-        track_texture(&mask_tex);
-        track_cache([this] { img_data.clear(); });
-    }
+    using LayerRenderer::LayerRenderer;
     const char* class_name() const override { return "HoldingRenderer"; }
     void initialize_gl() override {
         auto& f = osbn::gl::funcs();
-        program = f.glCreateProgram();
-        f.glGenVertexArrays(1, &vao);
-        f.glGenBuffers(1, &vbo);
-        vbos.resize(3);
-        f.glGenBuffers(3, vbos.data());
-        f.glGenTextures(1, &hunter_tex);
+        program = osbn::gl::ProgramName::create();
+        vao = osbn::gl::VertexArray::create();
+        vbo = osbn::gl::Buffer::create();
+        for (int i = 0; i < 3; ++i) vbos.push_back(osbn::gl::Buffer::create());
+        hunter_tex = osbn::gl::Texture::create();
         f.glBindTexture(GL_TEXTURE_2D, hunter_tex);
         f.glBindTexture(GL_TEXTURE_2D, 0);
         f.glBindVertexArray(vao);
         f.glBindVertexArray(0);
-        for (GLuint b : vbos) {
-            f.glBindBuffer(GL_ARRAY_BUFFER, b);
-        }
+        for (const auto& b : vbos) f.glBindBuffer(GL_ARRAY_BUFFER, b);
         f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
         f.glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     void draw(double) override {}
-    GLuint program = 0, prog_zero = 0, vao = 0, vbo = 0, vbo_zero = 0, hunter_tex = 0, mask_tex = 0;
-    std::vector<GLuint> vbos;
-    std::vector<int> img_data{1, 2, 3};
+    osbn::gl::ProgramName program, prog_zero;
+    osbn::gl::VertexArray vao;
+    osbn::gl::Buffer vbo, vbo_zero;
+    osbn::gl::Texture hunter_tex, mask_tex;
+    std::vector<osbn::gl::Buffer> vbos;
 };
 
 }  // namespace
@@ -108,7 +101,7 @@ TEST(LayerRenderer, TextureReloadHoldSuppressesOnlyWhileHeld) {
     EXPECT_EQ(r.reloads, 1);
 }
 
-TEST(LayerRenderer, PurgeDeletesTrackedNamesAndClearsFields) {
+TEST(LayerRenderer, PurgeDeletesEveryNameTheRendererHeldAndLeavesNoError) {
     QOpenGLContext ctx;
     ASSERT_TRUE(ctx.create());
     QOffscreenSurface surf;
@@ -117,26 +110,36 @@ TEST(LayerRenderer, PurgeDeletesTrackedNamesAndClearsFields) {
     ASSERT_TRUE(ctx.makeCurrent(&surf));
     auto& f = osbn::gl::funcs();
 
-    HoldingRenderer r(RendererArgs{});
-    r.initialize_gl();
-    const GLuint prog = r.program, vao = r.vao, tex = r.hunter_tex, vbo = r.vbo;
-    const std::vector<GLuint> vbos = r.vbos;
+    // Destroyed with its context current: every name goes at once.
+    auto r = std::make_unique<HoldingRenderer>(RendererArgs{});
+    r->initialize_gl();
+    const GLuint prog = r->program, vao = r->vao, tex = r->hunter_tex, vbo = r->vbo;
+    std::vector<GLuint> vbos;
+    for (const auto& b : r->vbos) vbos.push_back(b);
     ASSERT_TRUE(f.glIsProgram(prog));
     ASSERT_TRUE(f.glIsTexture(tex));
-    r.purge_gl();
+    r->purge_gl();
+    r.reset();
     EXPECT_FALSE(f.glIsProgram(prog));
     EXPECT_FALSE(f.glIsVertexArray(vao));
     EXPECT_FALSE(f.glIsBuffer(vbo));
     for (GLuint b : vbos) EXPECT_FALSE(f.glIsBuffer(b));
     EXPECT_FALSE(f.glIsTexture(tex));
-    EXPECT_EQ(r.program, 0u);
-    EXPECT_EQ(r.vao, 0u);
-    EXPECT_EQ(r.vbo, 0u);
-    EXPECT_TRUE(r.vbos.empty());
-    EXPECT_EQ(r.hunter_tex, 0u);
-    EXPECT_TRUE(r.img_data.empty());
     EXPECT_EQ(f.glGetError(), static_cast<GLenum>(GL_NO_ERROR));  // nothing left pending
-    r.purge_gl();  // a second sweep finds nothing to do
+
+    // Destroyed while its context is not current: the names wait for the purge's sweep.
+    r = std::make_unique<HoldingRenderer>(RendererArgs{});
+    r->initialize_gl();
+    const GLuint tex2 = r->hunter_tex, prog2 = r->program;
+    ctx.doneCurrent();
+    r.reset();
+    ASSERT_TRUE(ctx.makeCurrent(&surf));
+    EXPECT_TRUE(f.glIsTexture(tex2));
+    EXPECT_EQ(osbn::gl::pending_deletes(), 7u);
+    HoldingRenderer(RendererArgs{}).purge_gl();
+    EXPECT_FALSE(f.glIsTexture(tex2));
+    EXPECT_FALSE(f.glIsProgram(prog2));
+    EXPECT_EQ(osbn::gl::pending_deletes(), 0u);
     EXPECT_EQ(f.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ctx.doneCurrent();
 }

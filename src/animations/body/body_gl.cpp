@@ -28,8 +28,6 @@ UploadPolicy current_upload_policy() {
     return p;
 }
 
-QOpenGLFunctions_3_3_Core* gl() { return &osbn::gl::funcs(); }
-
 RgbaBlock qimage_to_rgba_bytes(const QImage& img) {
     const QImage c = img.convertToFormat(QImage::Format_RGBA8888);
     RgbaBlock b;
@@ -56,9 +54,8 @@ LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavo
         throw std::runtime_error((flavor == TextureFlavor::Body ? "Failed to load: " : "feet_uv: failed to load: ") + path);
     const RgbaBlock px = qimage_to_rgba_bytes(img);
     const bool mask = is_mask_path(path);
-    auto* f = gl();
-    GLuint tex = 0;
-    f->glGenTextures(1, &tex);
+    osbn::gl::Funcs* f = &osbn::gl::funcs();
+    osbn::gl::Texture tex = osbn::gl::Texture::create();
     f->glBindTexture(GL_TEXTURE_2D, tex);
     const GLint min_filter = (flavor == TextureFlavor::Feet && mask) ? GL_LINEAR : policy.picture_min_filter;
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
@@ -76,7 +73,6 @@ LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavo
     if (const unsigned err = osbn::gl::clear_errors()) {
         // The driver refused the upload: no half-made texture is handed out.
         f->glBindTexture(GL_TEXTURE_2D, 0);
-        f->glDeleteTextures(1, &tex);
         throw std::runtime_error("texture upload of " + path + " failed: GL error " + osbn::gl::hex4(err));
     }
     if ((flavor == TextureFlavor::Body || !mask) && policy.finish_mipmaps) policy.finish_mipmaps();
@@ -87,82 +83,12 @@ LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavo
         }
     }
     if (flavor == TextureFlavor::Body) f->glBindTexture(GL_TEXTURE_2D, 0);
-    return {tex, px.w, px.h};
-}
-
-namespace {
-std::string shader_log(QOpenGLFunctions_3_3_Core* f, GLuint obj, bool program) {
-    GLint len = 0;
-    if (program)
-        f->glGetProgramiv(obj, GL_INFO_LOG_LENGTH, &len);
-    else
-        f->glGetShaderiv(obj, GL_INFO_LOG_LENGTH, &len);
-    if (len <= 0) return {};
-    QByteArray buf(len, '\0');
-    if (program)
-        f->glGetProgramInfoLog(obj, len, nullptr, buf.data());
-    else
-        f->glGetShaderInfoLog(obj, len, nullptr, buf.data());
-    return QString::fromUtf8(buf.constData()).toStdString();
-}
-}  // namespace
-
-GLuint compile_shader(GLenum type, const QByteArray& src, std::string_view prefix) {
-    auto* f = gl();
-    const GLuint sh = f->glCreateShader(type);
-    const char* text = src.constData();
-    const GLint len = GLint(src.size());
-    f->glShaderSource(sh, 1, &text, &len);
-    f->glCompileShader(sh);
-    GLint ok = 0;
-    f->glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (ok) return sh;
-    const std::string log = shader_log(f, sh, false);
-    f->glDeleteShader(sh);
-    throw ShaderError(std::string(prefix) + log);
-}
-
-GLuint link_program(GLuint vs, GLuint fs, std::string_view prefix, bool validate) {
-    auto* f = gl();
-    const GLuint prog = f->glCreateProgram();
-    f->glAttachShader(prog, vs);
-    f->glAttachShader(prog, fs);
-    f->glLinkProgram(prog);
-    GLint linked = 0, valid = 1;
-    f->glGetProgramiv(prog, GL_LINK_STATUS, &linked);
-    if (linked && validate) {
-        f->glValidateProgram(prog);
-        f->glGetProgramiv(prog, GL_VALIDATE_STATUS, &valid);
-    }
-    if (!linked || !valid) {
-        const std::string log = shader_log(f, prog, true);
-        f->glDeleteProgram(prog);
-        f->glDeleteShader(vs);
-        f->glDeleteShader(fs);
-        throw ShaderError(std::string(prefix) + log);
-    }
-    f->glDeleteShader(vs);
-    f->glDeleteShader(fs);
-    return prog;
+    return {std::move(tex), px.w, px.h};
 }
 
 QByteArray shader_source(const char* name) {
     init_body_shader_resources();
-    QFile file(QStringLiteral(":/body_shaders/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly)) throw ShaderError(std::string("shader resource missing: ") + name);
-    return file.readAll();
-}
-
-void delete_texture_quiet(GLuint& tex) {
-    if (tex == 0) return;
-    try {
-        if (QOpenGLContext::currentContext()) {
-            gl()->glDeleteTextures(1, &tex);
-            osbn::gl::clear_errors();
-        }
-    } catch (...) {
-    }
-    tex = 0;
+    return gl::shader_source(QStringLiteral(":/body_shaders/") + QString::fromLatin1(name));
 }
 
 }  // namespace osbn::body

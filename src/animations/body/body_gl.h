@@ -1,6 +1,6 @@
 #pragma once
-// GL plumbing of the body layers: image decoding and upload under the texture policy, and shader
-// compilation and linking with the driver's log in the error.
+// GL plumbing of the body layers: image decoding and upload under the texture policy, and the
+// family's shader texts.
 #include <QByteArray>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -10,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace osbn::body {
+#include "animations/general/gl_objects.h"
 
-// The 3.3 core functions of the current context (throws std::runtime_error without one).
-QOpenGLFunctions_3_3_Core* gl();
+namespace osbn::body {
 
 // Straight-alpha RGBA8, top row first, rows packed.
 struct RgbaBlock {
@@ -45,7 +44,7 @@ UploadPolicy current_upload_policy();
 enum class TextureFlavor { Body, Feet };
 
 struct LoadedTexture {
-    GLuint tex = 0;
+    gl::Texture tex;
     int w = 0, h = 0;
 };
 // Decodes and uploads `path`; throws std::runtime_error ("Failed to load: <path>" or
@@ -53,18 +52,7 @@ struct LoadedTexture {
 LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavor,
                                     const UploadPolicy& policy = current_upload_policy());
 
-// Shader errors carry the driver's log after `prefix`.
-struct ShaderError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-GLuint compile_shader(GLenum type, const QByteArray& src, std::string_view prefix);
-// Links and, with `validate`, validates against the current state; the stages are deleted after a
-// successful link. On failure nothing created here is left behind.
-GLuint link_program(GLuint vs, GLuint fs, std::string_view prefix, bool validate);
-// Text of a shader shipped in the program's resources (":/body_shaders/<name>").
+// Text of a shader shipped with the family (":/body_shaders/<name>"); throws gl::ShaderError.
 QByteArray shader_source(const char* name);
-
-// Deletes a GL name with any error swallowed (teardown never stops on a lost context).
-void delete_texture_quiet(GLuint& tex);
 
 }  // namespace osbn::body

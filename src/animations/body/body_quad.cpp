@@ -1,17 +1,15 @@
 #include "animations/body/body_quad.h"
 
-#include <QOpenGLContext>
-
 #include "animations/body/body_gl.h"
 #include "animations/general/gl_util.h"
 
 namespace osbn::body {
 
-void build_quad(GLuint& vao, GLuint& vbo, const float (&quad)[24]) {
+void build_quad(gl::VertexArray& vao, gl::Buffer& vbo, const float (&quad)[24]) {
     gl::Funcs& f = gl::funcs();
-    f.glGenVertexArrays(1, &vao);
+    vao = gl::VertexArray::create();
     f.glBindVertexArray(vao);
-    f.glGenBuffers(1, &vbo);
+    vbo = gl::Buffer::create();
     f.glBindBuffer(GL_ARRAY_BUFFER, vbo);
     f.glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     f.glEnableVertexAttribArray(0);
@@ -22,35 +20,8 @@ void build_quad(GLuint& vao, GLuint& vbo, const float (&quad)[24]) {
     f.glBindVertexArray(0);
 }
 
-GLuint build_program(const QByteArray& vert, const char* frag_name, const ProgramPrefixes& prefixes, bool validate) {
-    const GLuint vs = compile_shader(GL_VERTEX_SHADER, vert, prefixes.vertex);
-    GLuint fs = 0;
-    try {
-        fs = compile_shader(GL_FRAGMENT_SHADER, shader_source(frag_name), prefixes.fragment);
-    } catch (...) {
-        gl::funcs().glDeleteShader(vs);
-        throw;
-    }
-    return link_program(vs, fs, prefixes.link, validate);
-}
-
-void release_quad_objects(GLuint& program, GLuint& shadow_program, GLuint& vao, GLuint& vbo) {
-    const bool ctx = QOpenGLContext::currentContext() != nullptr;
-    auto del = [&](GLuint& name, auto fn) {
-        if (!name) return;
-        if (ctx) {
-            try {
-                fn(name);
-                gl::clear_errors();
-            } catch (...) {
-            }
-        }
-        name = 0;
-    };
-    del(program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(shadow_program, [](GLuint n) { gl::funcs().glDeleteProgram(n); });
-    del(vao, [](GLuint n) { gl::funcs().glDeleteVertexArrays(1, &n); });
-    del(vbo, [](GLuint n) { gl::funcs().glDeleteBuffers(1, &n); });
+gl::Program build_program(const QByteArray& vert, const char* frag_name, const ProgramPrefixes& prefixes, bool validate) {
+    return gl::Program::build(vert, shader_source(frag_name), prefixes, validate);
 }
 
 Vec2 idle_rot_pivot(const anim::AnimStatePtr& state, double fx, double fy, double w, double h) {
@@ -79,11 +50,8 @@ void set_warp_uniforms(const UniformLoc& loc, GLuint tex, GLuint mask, const War
     f.glUniform1f(loc("uLRBias"), float(u.breath.lr));
 }
 
-UniformLoc table_loc(const std::unordered_map<std::string, GLint>& table) {
-    return [&table](const char* n) {
-        const auto it = table.find(n);
-        return it == table.end() ? -1 : it->second;
-    };
+UniformLoc program_loc(const gl::Program& program) {
+    return [&program](const char* n) { return program.uniform(n); };
 }
 
 void draw_quad(GLuint vao, int units) {

@@ -1,9 +1,8 @@
 #pragma once
 // The draw plumbing the two body layers (body and feet) share: their unit quad, their programs,
-// the uniforms of the breath-warp shaders, the blend states of a picture and of a shadow, and
-// the release of their GL objects.
+// the uniforms of the breath-warp shaders, and the blend states of a picture and of a shadow.
 //
-// GUI thread only, with the overlay's context current (release_quad_objects excepted).
+// GUI thread only, with the overlay's context current.
 #include <QByteArray>
 #include <QOpenGLFunctions_3_3_Core>
 
@@ -13,6 +12,7 @@
 #include <unordered_map>
 
 #include "animations/general/anim_state.h"
+#include "animations/general/gl_objects.h"
 #include "animations/body/body_motion.h"
 #include "animations/body/feet_geometry.h"
 
@@ -21,18 +21,12 @@ namespace osbn::body {
 using anim::Vec2;
 
 // Builds a VAO and a buffer for six vertices of (x, y, u, v), attributes 0 and 1.
-void build_quad(GLuint& vao, GLuint& vbo, const float (&quad)[24]);
+void build_quad(gl::VertexArray& vao, gl::Buffer& vbo, const float (&quad)[24]);
 
-// The vertex text with the fragment shader resource `frag_name`, compiled and linked; errors
+// The vertex text with the family's fragment shader `frag_name`, compiled and linked; errors
 // carry the given prefixes and leave nothing behind.
-struct ProgramPrefixes {
-    std::string_view vertex, fragment, link;
-};
-GLuint build_program(const QByteArray& vert, const char* frag_name, const ProgramPrefixes& prefixes, bool validate);
-
-// Deletes the programs, the VAO and the buffer (errors swallowed; with no current context the
-// names are only forgotten) and zeroes them.
-void release_quad_objects(GLuint& program, GLuint& shadow_program, GLuint& vao, GLuint& vbo);
+using ProgramPrefixes = gl::Program::Prefixes;
+gl::Program build_program(const QByteArray& vert, const char* frag_name, const ProgramPrefixes& prefixes, bool validate);
 
 // Where the idle rock turns: the published pivot, else the bottom centre of the box.
 Vec2 idle_rot_pivot(const anim::AnimStatePtr& state, double fx, double fy, double w, double h);
@@ -47,8 +41,8 @@ struct WarpUniforms {
     BreathUniforms breath;
 };
 using UniformLoc = std::function<GLint(const char*)>;
-// Looks names up in a table of locations read once after linking (-1 for names not in it).
-UniformLoc table_loc(const std::unordered_map<std::string, GLint>& table);
+// The locations the program keeps.
+UniformLoc program_loc(const gl::Program& program);
 // With the program in use: the picture on unit 0 and the mask on unit 1 (uTex, uMask) and the
 // warp uniforms.
 void set_warp_uniforms(const UniformLoc& loc, GLuint tex, GLuint mask, const WarpUniforms& u);

@@ -51,18 +51,6 @@ BreathingUVRenderer::BreathingUVRenderer(const RendererArgs& args)
       viewport_wf(double(args.viewport_w)),
       viewport_hf(double(args.viewport_h)) {
     hunter_cfg_ = std::make_shared<json>(json::object());
-    track_program(&program);
-    track_program(&shadow_program);
-    track_vao(&vao);
-    track_buffer(&vbo);
-    track_texture(&hunter_tex);
-    track_texture(&mask_tex);
-    track_texture(&inside_tex);
-    track_cache([this] {
-        _tex_lru.clear();
-        _last_tex_paths.reset();
-        _last_shader_built = false;
-    });
 }
 
 BreathingUVRenderer::~BreathingUVRenderer() = default;
@@ -93,19 +81,6 @@ std::pair<std::string, std::string> BreathingUVRenderer::_paths_from_cfg() const
     return {body_path, mask_path};
 }
 
-GLint BreathingUVRenderer::_ul(GLuint prog, const char* name) {
-    if (uloc_prog_ != prog) {
-        uloc_.clear();
-        uloc_prog_ = prog;
-    }
-    const auto it = uloc_.find(name);
-    if (it != uloc_.end()) return it->second;
-    if (prog == 0) return -1;
-    const GLint loc = gl::funcs().glGetUniformLocation(prog, name);
-    uloc_[name] = loc;
-    return loc;
-}
-
 void BreathingUVRenderer::_build_quad() {
     static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0};
     body::build_quad(vao, vbo, quad);
@@ -114,42 +89,38 @@ void BreathingUVRenderer::_build_quad() {
 void BreathingUVRenderer::_rebuild_shader_if_needed(bool force) {
     if (!force && _last_shader_built && program) return;
     _last_shader_built = true;
+    QByteArray vert;
     try {
-        const QByteArray vert = body::shader_source("breathing_uv.vert");
-        const GLuint prog = body::build_program(vert, "breathing_uv.frag", {"vertex stage: ", "fragment stage: ", "program: "}, true);
-        GLuint sprog = 0;
-        try {
-            sprog = body::build_program(vert, "breathing_uv_shadow.frag",
-                                        {"vertex stage: ", "shadow fragment stage: ", "shadow program: "}, true);
-        } catch (...) {
-            gl::funcs().glDeleteProgram(prog);
-            throw;
-        }
-        if (program) gl::funcs().glDeleteProgram(program);
-        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
-        program = prog;
-        shadow_program = sprog;
-        _shadow_uloc.clear();
-        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uBodyLean", "uBodyLeanPivotX",
-                              "uBodyLeanWidth", "uIdleRotRad", "uIdleRotPivotPx", "uShadowOffsetPx", "uBreathSigned",
-                              "uAmp", "uUpperWeight", "uLRBias", "uShadowStrength", "uShadowSoftness"})
-            _shadow_uloc[n] = gl::funcs().glGetUniformLocation(shadow_program, n);
+        vert = body::shader_source("breathing_uv.vert");
+        program = body::build_program(vert, "breathing_uv.frag", {"vertex stage: ", "fragment stage: ", "program: "}, true);
         log_once_.clear("shader");
-        log("[BreathingUV] Shader OK (texture + shadow)");
     } catch (const std::exception& e) {
-        if (program) gl::funcs().glDeleteProgram(program);
-        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
-        program = 0;
-        shadow_program = 0;
+        program.reset();
+        shadow_program.reset();
         // Retried at every draw while there is no program, reported once per error text.
         log_once_.report("shader", std::string("[BreathingUV] Shader compile error: ") + e.what(), e.what());
+        return;
+    }
+    try {
+        shadow_program = body::build_program(vert, "breathing_uv_shadow.frag",
+                                             {"vertex stage: ", "shadow fragment stage: ", "shadow program: "}, true);
+        shadow_program.cache_uniforms({"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uBodyLean", "uBodyLeanPivotX",
+                                       "uBodyLeanWidth", "uIdleRotRad", "uIdleRotPivotPx", "uShadowOffsetPx",
+                                       "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uShadowStrength",
+                                       "uShadowSoftness"});
+        log_once_.clear("shadow-shader");
+        log("[BreathingUV] Shader OK (texture + shadow)");
+    } catch (const std::exception& e) {
+        // The body still draws; only its shadow is off.
+        shadow_program.reset();
+        log_once_.report("shadow-shader", std::string("[BreathingUV] Shader compile error: ") + e.what(), e.what());
     }
 }
 
-GLuint BreathingUVRenderer::load_png(const std::string& path) {
-    const auto r = body::load_texture_from_png(path, body::TextureFlavor::Body);
+gl::Texture BreathingUVRenderer::load_png(const std::string& path) {
+    auto r = body::load_texture_from_png(path, body::TextureFlavor::Body);
     ++texture_uploads;
-    return r.tex;
+    return std::move(r.tex);
 }
 
 void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
@@ -161,19 +132,14 @@ void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
     _last_tex_paths = key;
 
     if (force) {
-        body::delete_texture_quiet(hunter_tex);
+        hunter_tex.reset();
     } else if (prev_body != body_path || hunter_tex == 0) {
-        const GLuint old = hunter_tex;
         const std::optional<GLuint> cached = _tex_lru.get(body_path);
-        if (old && prev_body && !prev_body->empty() && *prev_body != body_path) {
-            _tex_lru.put(*prev_body, old);
-        } else if (old) {
-            GLuint o = old;
-            body::delete_texture_quiet(o);
-        }
-        hunter_tex = cached.value_or(0);
+        if (hunter_tex && prev_body && !prev_body->empty() && *prev_body != body_path)
+            _tex_lru.put(*prev_body, hunter_tex.release());
+        hunter_tex = gl::Texture::adopt(cached.value_or(0));
     }
-    if (force || prev_mask != mask_path || mask_tex == 0) body::delete_texture_quiet(mask_tex);
+    if (force || prev_mask != mask_path || mask_tex == 0) mask_tex.reset();
 
     if (hunter_tex == 0 && !pak::exists(body_path)) {
         log_once_.report("missing-body", "[BreathingUV] Missing body texture: " + body_path, body_path);
@@ -198,23 +164,23 @@ void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
     if (!inside_rel.empty() && std::optional(inside_rel) != _last_inside_path) {
         const std::string inside_path = join_path(hunter_dir(), inside_rel);
         if (pak::exists(inside_path)) {
-            body::delete_texture_quiet(inside_tex);
+            inside_tex.reset();
             try {
                 inside_tex = load_png(inside_path);
                 _last_inside_path = inside_rel;
                 log_once_.clear("inside");
                 log("[BreathingUV] Inside texture OK: " + last_component(inside_path));
             } catch (const std::exception& e) {
-                inside_tex = 0;
+                inside_tex.reset();
                 log_once_.report("inside", std::string("[BreathingUV] Inside texture load error: ") + e.what(), e.what());
             }
         } else {
-            body::delete_texture_quiet(inside_tex);
+            inside_tex.reset();
             _last_inside_path.reset();
             log_once_.report("inside", "[BreathingUV] Inside texture not found (skipping peek): " + inside_path, inside_path);
         }
     } else if (inside_rel.empty() && inside_tex) {
-        body::delete_texture_quiet(inside_tex);
+        inside_tex.reset();
         _last_inside_path.reset();
     }
 }
@@ -224,28 +190,13 @@ bool BreathingUVRenderer::reload_textures_if_needed(bool force) {
     return true;
 }
 
-void BreathingUVRenderer::forget_gl_names() {
-    program = shadow_program = vao = vbo = 0;
-    hunter_tex = mask_tex = inside_tex = 0;
-    _tex_lru.forget();
+void BreathingUVRenderer::initialize_gl() {
+    // A second initialise starts clean: objects of this context are freed, those of a context
+    // that is gone are only forgotten (the handles know which).
+    release_gl();
     _last_tex_paths.reset();
     _last_inside_path.reset();
     _last_shader_built = false;
-    _shadow_uloc.clear();
-    uloc_.clear();
-    uloc_prog_ = 0;
-    _has_drawn = false;
-}
-
-void BreathingUVRenderer::initialize_gl() {
-    // Names held from an earlier context: freed when that context is the current one (a second
-    // initialise), forgotten when it is gone (they would name someone else's objects now).
-    if (program || shadow_program || vao || vbo || hunter_tex || mask_tex || inside_tex || _tex_lru.size()) {
-        if (gl_ctx_ && gl_ctx_ == QOpenGLContext::currentContext())
-            release_gl();
-        forget_gl_names();
-    }
-    gl_ctx_ = QOpenGLContext::currentContext();
     gl::Funcs& f = gl::funcs();
     f.glEnable(GL_BLEND);
     f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -271,11 +222,14 @@ void BreathingUVRenderer::invalidate_texture_cache() {
 }
 
 bool BreathingUVRenderer::release_gl() {
-    body::delete_texture_quiet(hunter_tex);
-    body::delete_texture_quiet(mask_tex);
-    body::delete_texture_quiet(inside_tex);
+    hunter_tex.reset();
+    mask_tex.reset();
+    inside_tex.reset();
     _tex_lru.clear();
-    body::release_quad_objects(program, shadow_program, vao, vbo);
+    program.reset();
+    shadow_program.reset();
+    vao.reset();
+    vbo.reset();
     _has_drawn = false;
     return true;
 }
@@ -419,7 +373,7 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
 
     body::picture_blend();
     f.glUseProgram(program);
-    const body::UniformLoc loc = [this](const char* n) { return _ul(program, n); };
+    const body::UniformLoc loc = body::program_loc(program);
     const double angle = _compute_idle_rot_rad(t);
     const body::WarpUniforms w{viewport_wf, viewport_hf, b, angle, body::idle_rot_pivot(anim_state, b.fx, b.fy, b.w, b.h),
                                {0.0, 0.0}, {s, amp, upper, lr_bias}};
@@ -428,10 +382,10 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
     if (inside_tex) {
         f.glActiveTexture(GL_TEXTURE2);
         f.glBindTexture(GL_TEXTURE_2D, inside_tex);
-        f.glUniform1i(_ul(program, "uInsideTex"), 2);
-        f.glUniform1i(_ul(program, "uHasInside"), 1);
+        f.glUniform1i(program.uniform("uInsideTex"), 2);
+        f.glUniform1i(program.uniform("uHasInside"), 1);
     } else {
-        f.glUniform1i(_ul(program, "uHasInside"), 0);
+        f.glUniform1i(program.uniform("uHasInside"), 0);
     }
 
     double peek = 0.0;
@@ -442,8 +396,8 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
         const double sn = std::sin(PI * (m / P));
         peek = body::num_at(p, "peek_amplitude", 1.0) * sn * sn;
     }
-    f.glUniform1f(_ul(program, "uPeekAmount"), float(peek));
-    f.glUniform1f(_ul(program, "uRimShade"), float(body::num_at(p, "rim_light", 0.0) * angle * 30.0));
+    f.glUniform1f(program.uniform("uPeekAmount"), float(peek));
+    f.glUniform1f(program.uniform("uRimShade"), float(body::num_at(p, "rim_light", 0.0) * angle * 30.0));
 
     const double lx = body::pval_at(p, "shoulder_l_x", 0.28), rx = body::pval_at(p, "shoulder_r_x", 0.72);
     const double sy = body::pval_at(p, "shoulder_y", 0.16), radius = body::pval_at(p, "shoulder_radius", 0.18);
@@ -454,13 +408,13 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
     const double bl = shsmooth(-0.35, 0.35, drive);
     const double eL = -drive * (1.0 - 0.5 * bl);
     const double eR = drive * (0.5 + 0.5 * bl);
-    f.glUniform2f(_ul(program, "uZoneL"), float(lx), float(sy));
-    f.glUniform2f(_ul(program, "uZoneR"), float(rx), float(sy));
-    f.glUniform1f(_ul(program, "uZoneRadius"), float(radius));
-    f.glUniform1f(_ul(program, "uDrive"), float(drive));
-    f.glUniform1f(_ul(program, "uZoneExpand"), float(expand));
-    f.glUniform1f(_ul(program, "uZoneOriginOut"), float(origin_out));
-    f.glUniform1f(_ul(program, "uZoneDebug"), float(sdebug));
+    f.glUniform2f(program.uniform("uZoneL"), float(lx), float(sy));
+    f.glUniform2f(program.uniform("uZoneR"), float(rx), float(sy));
+    f.glUniform1f(program.uniform("uZoneRadius"), float(radius));
+    f.glUniform1f(program.uniform("uDrive"), float(drive));
+    f.glUniform1f(program.uniform("uZoneExpand"), float(expand));
+    f.glUniform1f(program.uniform("uZoneOriginOut"), float(origin_out));
+    f.glUniform1f(program.uniform("uZoneDebug"), float(sdebug));
     if (anim_state)
         anim_state->set("shoulder_zone_fx", AnimMap{{"lx", lx}, {"rx", rx}, {"y", sy}, {"radius", radius}, {"expand", expand},
                                                     {"origin_out", origin_out}, {"eL", eL}, {"eR", eR}});
@@ -517,7 +471,7 @@ bool BreathingUVRenderer::draw_shadow(double t, const json& sp, const std::strin
     gl::Funcs& f = gl::funcs();
     body::shadow_blend();
     f.glUseProgram(shadow_program);
-    const body::UniformLoc loc = body::table_loc(_shadow_uloc);
+    const body::UniformLoc loc = body::program_loc(shadow_program);
     const body::WarpUniforms w{viewport_wf, viewport_hf, {rfx, rfy, rdw, rdh}, _compute_idle_rot_rad(t),
                                body::idle_rot_pivot(anim_state, fx, fy, dw, dh), {opx, opy},
                                {bs, _live_amp, _live_upper, _live_lr_bias}};

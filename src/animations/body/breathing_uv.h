@@ -3,9 +3,6 @@
 // master of body motion. Before any layer draws it advances the breath clock and publishes the
 // breath value; after the wing lift it publishes the body box, the idle rock and its pivot and
 // the lagged walk signals, which every body-attached layer reads. It is a shadow source too.
-#include <QOpenGLContext>
-#include <QPointer>
-
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,6 +10,7 @@
 
 #include "animations/body/body_motion.h"
 #include "animations/body/body_quad.h"
+#include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
 #include "animations/general/texture_utils.h"
@@ -55,9 +53,12 @@ public:
     // State read by other layers and by tests.
     std::string hunter_json_path;
     double viewport_wf, viewport_hf;
-    GLuint program = 0, shadow_program = 0, vao = 0, vbo = 0;
-    GLuint hunter_tex = 0, mask_tex = 0, inside_tex = 0;
-    std::unordered_map<std::string, GLint> _shadow_uloc;
+    // The picture program and the shadow program are built apart: a broken shadow shader
+    // hides only the shadow.
+    gl::Program program, shadow_program;
+    gl::VertexArray vao;
+    gl::Buffer vbo;
+    gl::Texture hunter_tex, mask_tex, inside_tex;
     std::optional<std::pair<std::string, std::string>> _last_tex_paths;
     std::optional<std::string> _last_inside_path;
     bool _last_shader_built = false;
@@ -73,16 +74,11 @@ public:
 
 private:
     const json& cfg() const;
-    GLint _ul(GLuint prog, const char* name);
     void _build_quad();
     void _set_lean_uniforms(const body::UniformLoc& loc);
-    void forget_gl_names();
-    GLuint load_png(const std::string& path);
+    gl::Texture load_png(const std::string& path);
     body::Box placement(double t);
 
-    std::unordered_map<std::string, GLint> uloc_;
-    GLuint uloc_prog_ = 0;
-    QPointer<QOpenGLContext> gl_ctx_;
     LogOnce log_once_;
 };
 

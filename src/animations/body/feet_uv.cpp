@@ -46,13 +46,6 @@ std::string trim_slashes(std::string s) {
 FeetUVRenderer::FeetUVRenderer(const RendererArgs& args)
     : LayerRenderer(args), viewport_wf(double(args.viewport_w)), viewport_hf(double(args.viewport_h)) {
     hunter_cfg_ = std::make_shared<json>(json::object());
-    track_program(&program);
-    track_program(&shadow_program);
-    track_vao(&vao);
-    track_buffer(&vbo);
-    track_texture(&tex);
-    track_texture(&mask_tex);
-    track_cache([this] { _tex_lru.clear(); });
 }
 
 FeetUVRenderer::~FeetUVRenderer() = default;
@@ -139,23 +132,19 @@ bool FeetUVRenderer::_ensure_texture(const json& eff) {
     if (!path || path->empty()) return false;
     if (_tex_load_failed.count(*path)) return false;
     if (path == _tex_path && tex) return true;
-    const GLuint old_tex = tex;
     const auto old_path = _tex_path;
     const auto cached = _tex_lru.get(*path);
     if (cached && *cached) {
-        if (old_tex && old_path && *old_path != *path) _tex_lru.put(*old_path, old_tex);
-        tex = *cached;
+        if (tex && old_path && *old_path != *path) _tex_lru.put(*old_path, tex.release());
+        tex = gl::Texture::adopt(*cached);
         _tex_path = path;
         return true;
     }
     try {
-        const auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
+        auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
         ++texture_uploads;
-        if (old_tex && old_path && *old_path != *path)
-            _tex_lru.put(*old_path, old_tex);
-        else if (old_tex)
-            _tex_lru.put(std::string(), old_tex);  // frees it at once
-        tex = r.tex;
+        if (tex && old_path && *old_path != *path) _tex_lru.put(*old_path, tex.release());
+        tex = std::move(r.tex);  // any other earlier texture is freed
         _tex_path = path;
         return true;
     } catch (const std::exception&) {
@@ -170,11 +159,11 @@ bool FeetUVRenderer::_ensure_mask(const json& eff) {
     if (!path || path->empty()) return false;
     if (_tex_load_failed.count(*path)) return false;
     if (path == _mask_path && mask_tex) return true;
-    body::delete_texture_quiet(mask_tex);
+    mask_tex.reset();
     try {
-        const auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
+        auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
         ++texture_uploads;
-        mask_tex = r.tex;
+        mask_tex = std::move(r.tex);
         _mask_path = path;
         return true;
     } catch (const std::exception&) {
@@ -196,51 +185,47 @@ void FeetUVRenderer::_build_quad() {
     body::build_quad(vao, vbo, quad);
 }
 
-void FeetUVRenderer::forget_gl_names() {
-    program = shadow_program = vao = vbo = 0;
-    tex = mask_tex = 0;
+void FeetUVRenderer::initialize_gl() {
+    // A second initialise starts clean: objects of this context are freed, those of a context
+    // that is gone are only forgotten (the handles know which).
+    release_gl();
     _tex_path.reset();
     _mask_path.reset();
-    _tex_lru.forget();
-}
-
-void FeetUVRenderer::initialize_gl() {
-    // Names from an earlier context are freed when that context is current, else forgotten.
-    if (program || shadow_program || vao || vbo || tex || mask_tex || _tex_lru.size()) {
-        if (gl_ctx_ && gl_ctx_ == QOpenGLContext::currentContext()) release_gl();
-        forget_gl_names();
-    }
-    gl_ctx_ = QOpenGLContext::currentContext();
+    QByteArray vert;
+    const body::ProgramPrefixes prefixes{"feet_uv shader compile failure: ", "feet_uv shader compile failure: ",
+                                         "feet_uv link failure: "};
     try {
-        const QByteArray vert = body::shader_source("feet_uv.vert");
-        const body::ProgramPrefixes prefixes{"feet_uv shader compile failure: ", "feet_uv shader compile failure: ",
-                                             "feet_uv link failure: "};
-        auto build = [&](const char* frag) { return body::build_program(vert, frag, prefixes, false); };
-        program = build("feet_uv.frag");
-        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
-                              "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uPadTopUvY",
-                              "uShowPivot"})
-            _uloc[n] = gl::funcs().glGetUniformLocation(program, n);
-        shadow_program = build("feet_uv_shadow.frag");
-        for (const char* n : {"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
-                              "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uShadowStrength",
-                              "uShadowSoftness", "uPadTopUvY"})
-            _shadow_uloc[n] = gl::funcs().glGetUniformLocation(shadow_program, n);
+        vert = body::shader_source("feet_uv.vert");
+        program = body::build_program(vert, "feet_uv.frag", prefixes, false);
+        program.cache_uniforms({"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad", "uIdleRotPivotPx",
+                                "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight", "uLRBias", "uPadTopUvY",
+                                "uShowPivot"});
         _build_quad();
     } catch (const std::exception& e) {
         log(std::string("[FeetUV] init error:\n ") + e.what());
-        if (program) gl::funcs().glDeleteProgram(program);
-        if (shadow_program) gl::funcs().glDeleteProgram(shadow_program);
-        program = 0;
-        shadow_program = 0;
+        program.reset();
+        return;
+    }
+    try {
+        shadow_program = body::build_program(vert, "feet_uv_shadow.frag", prefixes, false);
+        shadow_program.cache_uniforms({"uTex", "uMask", "uViewport", "uPosPx", "uSizePx", "uIdleRotRad",
+                                       "uIdleRotPivotPx", "uShadowOffsetPx", "uBreathSigned", "uAmp", "uUpperWeight",
+                                       "uLRBias", "uShadowStrength", "uShadowSoftness", "uPadTopUvY"});
+    } catch (const std::exception& e) {
+        // The feet still draw; only their shadow is off.
+        log(std::string("[FeetUV] init error:\n ") + e.what());
+        shadow_program.reset();
     }
 }
 
 bool FeetUVRenderer::release_gl() {
-    body::delete_texture_quiet(tex);
-    body::delete_texture_quiet(mask_tex);
+    tex.reset();
+    mask_tex.reset();
     _tex_lru.clear();
-    body::release_quad_objects(program, shadow_program, vao, vbo);
+    program.reset();
+    shadow_program.reset();
+    vao.reset();
+    vbo.reset();
     return true;
 }
 
@@ -272,14 +257,13 @@ GLuint FeetUVRenderer::shadow_texture(TextureAttr attr, const std::string&) cons
 
 // Both passes draw the same warped quad; they differ in program, offset, blending and a few
 // uniforms of their own (`extra`).
-void FeetUVRenderer::_draw_warp(GLuint prog, const std::unordered_map<std::string, GLint>& ulocs, const body::Box& g,
-                                bool has_mask, double shadow_dx, double shadow_dy,
+void FeetUVRenderer::_draw_warp(const gl::Program& prog, const body::Box& g, bool has_mask, double shadow_dx, double shadow_dy,
                                 const std::function<void(const body::UniformLoc&)>& extra) {
     const auto u = _read_breath_uniforms();
     const double pad = body::feet_pad_top_px(cfg());
     gl::Funcs& f = gl::funcs();
     f.glUseProgram(prog);
-    const body::UniformLoc loc = body::table_loc(ulocs);
+    const body::UniformLoc loc = body::program_loc(prog);
     const double rot = anim_state ? anim_state->number("body_idle_rot_rad", 0.0) : 0.0;
     const body::WarpUniforms w{viewport_wf, viewport_hf, g, rot, body::idle_rot_pivot(anim_state, g.fx, g.fy, g.w, g.h),
                                {shadow_dx, shadow_dy}, {has_mask ? u.signed_breath : 0.0, u.amp, u.upper, u.lr}};
@@ -301,7 +285,7 @@ void FeetUVRenderer::draw(double) {
         body::pval_at(body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
 
     body::picture_blend();
-    _draw_warp(program, _uloc, *g, has_mask, 0.0, 0.0,
+    _draw_warp(program, *g, has_mask, 0.0, 0.0,
                [&](const body::UniformLoc& loc) { gl::funcs().glUniform1f(loc("uShowPivot"), float(show_pivot)); });
     // Leave no program bound for the next layer.
     gl::funcs().glUseProgram(0);
@@ -328,7 +312,7 @@ bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*)
     const bool has_mask = _ensure_mask(eff);
 
     body::shadow_blend();
-    _draw_warp(shadow_program, _shadow_uloc, *g, has_mask, opx, opy, [&](const body::UniformLoc& loc) {
+    _draw_warp(shadow_program, *g, has_mask, opx, opy, [&](const body::UniformLoc& loc) {
         gl::funcs().glUniform1f(loc("uShadowStrength"), float(strength));
         gl::funcs().glUniform2f(loc("uShadowSoftness"), float(su), float(sv));
     });

@@ -2,9 +2,6 @@
 // The feet: drawn as a layer of their own with the body's breath warp, riding rigidly on the
 // body's motion; they move the body's rock pivot to their ground line each frame and cast their
 // own soft shadow.
-#include <QOpenGLContext>
-#include <QPointer>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +12,7 @@
 
 #include "animations/body/body_quad.h"
 #include "animations/body/feet_geometry.h"
+#include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
 #include "animations/general/texture_utils.h"
@@ -49,12 +47,14 @@ public:
     bool _ensure_mask(const json& eff);
 
     double viewport_wf, viewport_hf;
-    GLuint program = 0, shadow_program = 0, vao = 0, vbo = 0;
-    GLuint tex = 0, mask_tex = 0;
+    // Built apart: a broken shadow shader hides only the shadow.
+    gl::Program program, shadow_program;
+    gl::VertexArray vao;
+    gl::Buffer vbo;
+    gl::Texture tex, mask_tex;
     std::optional<std::string> _tex_path, _mask_path;
     std::set<std::string> _tex_load_failed;
     TextureLRU _tex_lru{6};
-    std::unordered_map<std::string, GLint> _uloc, _shadow_uloc;
     bool enabled = true;
     int texture_uploads = 0;  // counted for tests of the texture gate
     mutable int existence_tests = 0;
@@ -63,12 +63,10 @@ private:
     const json& cfg() const;
     const json& feet_eff() const;
     void _build_quad();
-    void _draw_warp(GLuint prog, const std::unordered_map<std::string, GLint>& ulocs, const body::Box& g, bool has_mask,
+    void _draw_warp(const gl::Program& prog, const body::Box& g, bool has_mask,
                     double shadow_dx, double shadow_dy, const std::function<void(const body::UniformLoc&)>& extra);
-    void forget_gl_names();
     std::map<std::string, std::optional<std::string>> resolve_tex_cache_;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> resolve_mask_cache_;
-    QPointer<QOpenGLContext> gl_ctx_;
     LogOnce log_once_;
 };
 

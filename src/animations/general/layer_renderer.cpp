@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "animations/general/gl_util.h"
+#include "animations/general/gl_objects.h"
 
 namespace osbn::anim {
 
@@ -64,40 +64,8 @@ void LayerRenderer::reload_textures(bool force) {
 }
 
 void LayerRenderer::purge_gl() {
-    gl::Funcs& f = gl::funcs();
-    // A delete that reports an error still clears its field; the error is read and dropped.
-    for (GLuint* p : programs_) {
-        if (*p != 0) {
-            f.glDeleteProgram(*p);
-            gl::clear_errors();
-            *p = 0;
-        }
-    }
-    for (GLuint* v : vaos_) {
-        if (*v != 0) {
-            f.glDeleteVertexArrays(1, v);
-            gl::clear_errors();
-            *v = 0;
-        }
-    }
-    for (GLuint* b : buffers_) {
-        f.glDeleteBuffers(1, b);  // the name 0 is ignored by GL
-        gl::clear_errors();
-        *b = 0;
-    }
-    for (std::vector<GLuint>* list : buffer_lists_) {
-        if (!list->empty()) f.glDeleteBuffers(static_cast<GLsizei>(list->size()), list->data());
-        gl::clear_errors();
-        list->clear();
-    }
-    for (GLuint* t : textures_) {
-        if (*t != 0) {
-            f.glDeleteTextures(1, t);
-            gl::clear_errors();
-        }
-        *t = 0;
-    }
-    for (auto& clear : caches_) clear();
+    if (!release_gl()) cleanup();
+    gl::sweep();
 }
 
 // ---- configuration values ----

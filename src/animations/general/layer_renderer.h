@@ -8,8 +8,9 @@
 //    host builds renderers). It starts with an anim_state of its own; the host replaces it with
 //    the shared one.
 //  - GL objects are created in initialize_gl() and freed in release_gl()/cleanup(), always with
-//    the overlay's context current on the GUI thread. Register the names you hold with the
-//    track_*() helpers so the hot swap's purge_gl() sweep can free whatever is left over.
+//    the overlay's context current on the GUI thread. Hold them in the handles of gl_objects.h:
+//    they free themselves when the renderer goes, and forget their names when their context is
+//    gone, so a renderer needs no context bookkeeping of its own.
 //  - set_hunter_cfg() only stores the (master-scaled, shared) configuration; use it from the
 //    next update and draw. It may come before initialize_gl().
 //  - Optional members have do-nothing defaults. Where a caller's behaviour depends on whether a
@@ -150,9 +151,9 @@ public:
     void reload_textures(bool force = false);
     void hold_texture_reload(bool held) { reload_held_ = held; }
     bool texture_reload_held() const { return reload_held_; }
-    // Last sweep after release_gl()/cleanup(): deletes every tracked GL name still held and
-    // clears the tracked caches (programs, vertex arrays, buffers, textures, caches in that
-    // order). Needs the context current.
+    // Last sweep of the hot swap: release_gl() (or cleanup() where it is not offered), then the
+    // names whose deletion waited for this context. Destroying the renderer frees the rest (its
+    // handles). Needs the context current.
     virtual void purge_gl();
 
     // ---- per frame (context current) ----
@@ -197,14 +198,6 @@ protected:
     }
     virtual void do_reload_textures(bool /*force*/) {}
 
-    // GL names the purge sweeps. The slot must live as long as the renderer (a member).
-    void track_program(GLuint* slot) { programs_.push_back(slot); }
-    void track_vao(GLuint* slot) { vaos_.push_back(slot); }
-    void track_buffer(GLuint* slot) { buffers_.push_back(slot); }
-    void track_buffers(std::vector<GLuint>* list) { buffer_lists_.push_back(list); }
-    void track_texture(GLuint* slot) { textures_.push_back(slot); }
-    void track_cache(std::function<void()> clear) { caches_.push_back(std::move(clear)); }
-
     JsonPtr hunter_cfg_;
 
 private:
@@ -213,9 +206,6 @@ private:
     int viewport_w_;
     int viewport_h_;
     bool reload_held_ = false;
-    std::vector<GLuint*> programs_, vaos_, buffers_, textures_;
-    std::vector<std::vector<GLuint>*> buffer_lists_;
-    std::vector<std::function<void()>> caches_;
 };
 
 // Numbers out of configuration blocks: a plain number, or an exposed-parameter block whose

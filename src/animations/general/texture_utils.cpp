@@ -211,21 +211,26 @@ TextureFormatInfo verify_texture_format(GLuint tex, const std::string& label, st
 
 TextureLRU::TextureLRU(int cap) : cap_(std::max(1, cap)) {}
 
-void TextureLRU::free_texture(GLuint tex) {
-    try {
-        if (QOpenGLContext::currentContext()) {
-            gl::funcs().glDeleteTextures(1, &tex);
-            gl::clear_errors();
-        }
-    } catch (...) {
+void TextureLRU::drop_if_context_gone() const {
+    if (life_ && !gl::alive(life_)) {
+        entries_.clear();
+        life_.reset();
     }
 }
 
+void TextureLRU::free_texture(GLuint tex) const {
+    // Only in the context the names belong to; without any context (bookkeeping tests) there is
+    // nothing to free.
+    if (life_ ? gl::usable(life_) : gl::has_current_context()) gl::delete_name(gl::Kind::Texture, tex);
+}
+
 bool TextureLRU::contains(const std::string& path) const {
+    drop_if_context_gone();
     return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == path; });
 }
 
 std::optional<GLuint> TextureLRU::get(const std::string& path) {
+    drop_if_context_gone();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->first == path) {
             const GLuint t = it->second;
@@ -238,6 +243,8 @@ std::optional<GLuint> TextureLRU::get(const std::string& path) {
 
 void TextureLRU::put(const std::string& path, GLuint tex) {
     if (tex == 0) return;
+    drop_if_context_gone();
+    if (!life_) life_ = gl::current_life();
     if (path.empty()) {
         free_texture(tex);
         return;
@@ -257,8 +264,10 @@ void TextureLRU::put(const std::string& path, GLuint tex) {
 }
 
 void TextureLRU::clear() {
+    drop_if_context_gone();
     for (const auto& e : entries_) free_texture(e.second);
     entries_.clear();
+    life_.reset();
 }
 
 }  // namespace osbn::anim

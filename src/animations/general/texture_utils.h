@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "animations/general/gl_objects.h"
+
 namespace osbn::anim {
 
 namespace texture_utils {
@@ -70,7 +72,8 @@ TextureFormatInfo verify_texture_format(GLuint tex, const std::string& label = "
 }  // namespace texture_utils
 
 // Bounded cache of GL texture names keyed by path. A name lives either here or in the caller's
-// slot, never both: get() hands ownership back, put() takes it.
+// slot, never both: get() hands ownership back, put() takes it. The cache remembers the context
+// of its textures: once that context is gone its entries are forgotten, never deleted.
 class TextureLRU {
 public:
     explicit TextureLRU(int cap = 6);
@@ -81,16 +84,19 @@ public:
     void put(const std::string& path, GLuint tex);
     // Frees every parked texture.
     void clear();
-    // Drops every entry without freeing: the names belonged to a context that is gone.
-    void forget() { entries_.clear(); }
-    size_t size() const { return entries_.size(); }
+    size_t size() const {
+        drop_if_context_gone();
+        return entries_.size();
+    }
     int capacity() const { return cap_; }
     bool contains(const std::string& path) const;
 
 private:
-    static void free_texture(GLuint tex);
+    void free_texture(GLuint tex) const;
+    void drop_if_context_gone() const;
     int cap_;
-    std::list<std::pair<std::string, GLuint>> entries_;  // oldest first
+    mutable std::list<std::pair<std::string, GLuint>> entries_;  // oldest first
+    mutable gl::ContextLifePtr life_;                            // where the entries were made
 };
 
 }  // namespace osbn::anim

@@ -422,18 +422,18 @@ TEST_F(BodyDisplay, LoaderFormatsFollowTheMipmapPolicy) {
 TEST_F(BodyDisplay, ShaderErrorsCarryTheirPrefix) {
     Gl g;
     try {
-        body::compile_shader(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() { oops }", "feet_uv shader compile failure: ");
+        gl::compile_shader(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() { oops }", "feet_uv shader compile failure: ");
         FAIL() << "compiled";
-    } catch (const body::ShaderError& e) {
+    } catch (const gl::ShaderError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("feet_uv shader compile failure: ", 0), 0u);
     }
-    const GLuint vs = body::compile_shader(GL_VERTEX_SHADER, "#version 330 core\nvoid main() { gl_Position = vec4(0); }", "");
-    const GLuint fs = body::compile_shader(
+    gl::Shader vs = gl::compile_shader(GL_VERTEX_SHADER, "#version 330 core\nvoid main() { gl_Position = vec4(0); }", "");
+    gl::Shader fs = gl::compile_shader(
         GL_FRAGMENT_SHADER, "#version 330 core\nvec4 helper();\nout vec4 c;\nvoid main() { c = helper(); }", "");
     try {
-        body::link_program(vs, fs, "feet_uv link failure: ", false);
+        gl::link_program(std::move(vs), std::move(fs), "feet_uv link failure: ", false);
         FAIL() << "linked";
-    } catch (const body::ShaderError& e) {
+    } catch (const gl::ShaderError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("feet_uv link failure: ", 0), 0u);
     }
 }
