@@ -79,6 +79,16 @@ void install_startup_mode_hook(osbn::overlay::OverlayHost& host) {
     };
 }
 
+// The player state the host starts with. Until the boot check-in exists, the form is the boot
+// form (OSBN_FORCE_FORM or the form cache), so a character with forms starts in its own
+// definition, textures and form-cache entry.
+osbn::overlay::PlayerInit boot_player_state() {
+    osbn::overlay::PlayerInit init;
+    const std::string form = osbn::paths::active_form();
+    if (!form.empty()) init.form = form;
+    return init;
+}
+
 // The overlay's desktop side: the app-wide settings store (the host wires the sound manager).
 void wire_desktop_side(osbn::overlay::OverlayDesk& desk) {
     osbn::overlay::connect_app_settings(desk, osbn::app_settings::get, osbn::app_settings::set);
@@ -129,7 +139,7 @@ int main(int argc, char** argv) {
     // 9. The overlay host: canvas from the character's definition, built hidden, shown
     // transparent. (Tray: added by its area.) 10. Power notifications: added by their area.
     osbn::overlay::load_canvas_from_core(osbn::core_json_path());
-    osbn::overlay::OverlayHost host{osbn::overlay::PlayerInit{}};
+    osbn::overlay::OverlayHost host{boot_player_state()};
     host.setWindowOpacity(0.0);
     host.show();
     host._setup_tray();

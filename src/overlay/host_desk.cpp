@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "app/log.h"
+#include "character/pyvalue.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
@@ -13,6 +14,9 @@ namespace osbn::overlay {
 
 void OverlayHost::update_window_flags() {
     desk->_boot_fadein_done = _boot_fadein_done;
+    // The settings load keeps the character's wallpaper setting; until a load has set it the
+    // desk's own flag stands.
+    if (!live_state.wallpaper_mode.is_null()) desk->wallpaper_mode = osbn::pyv::is_set(live_state.wallpaper_mode);
     desk->update_window_flags();
 }
 

@@ -165,10 +165,13 @@ void OverlayHost::_paint_frame() {
         _audio_check_char_switch();
     } catch (...) {
     }
-    if (display_is_off()) return;
+    // While the display is off only the sound cues rest; the character goes on being drawn, so
+    // it is there the moment the display comes back.
+    const bool sound_cues = !display_is_off();
 
     // Each sound updater is guarded on its own and reports its first failure once.
-    const auto run_sound_updater = [this](int i, const auto& update) {
+    const auto run_sound_updater = [this, sound_cues](int i, const auto& update) {
+        if (!sound_cues) return;
         try {
             update();
         } catch (const std::exception& e) {

@@ -193,6 +193,8 @@ public:
     void _reload_audible_audio_worker(const std::string& reason = "");
     void _query_initial_display_state();
     void _register_monitor_power_notification();
+    // Follows a screen saver found running at launch until it ends (polled once a second).
+    void _watch_screensaver_end();
     // Monitor power state reports (0 off, 1 on, 2 dimmed) and suspend/resume, as the native
     // events deliver them.
     void on_monitor_power(unsigned int state);
@@ -269,6 +271,7 @@ private:
     QPointer<QWidget> _host;
     DeskServices _svc;
     QTimer* _power_poll = nullptr;
+    QTimer* _saver_poll = nullptr;
     std::optional<unsigned int> _last_monitor_state;
 
     void _topmost_call(QWidget* w);

@@ -123,12 +123,36 @@ void OverlayDesk::_query_initial_display_state() {
         if (running.value_or(false)) {
             _display_is_off = true;
             log("[Overlay] Startup: screensaver is active — gating audio until display wakes");
+            _watch_screensaver_end();
         } else {
             _display_is_off = false;
         }
     } catch (...) {
         _display_is_off = false;
     }
+}
+
+void OverlayDesk::_watch_screensaver_end() {
+    // The X server reports no display-on for a saver that was already running at launch (and a
+    // display without DPMS reports nothing at all): the saver's state is read once a second until
+    // it has ended, and its end is handled as the display turning on.
+    if (!_saver_poll) {
+        _saver_poll = new QTimer(this);
+        _saver_poll->setInterval(1000);
+        connect(_saver_poll, &QTimer::timeout, this, [this] {
+            std::optional<bool> running;
+            try {
+                running = _svc.screensaver_running ? _svc.screensaver_running() : std::nullopt;
+            } catch (...) {
+                running.reset();
+            }
+            if (!running || *running) return;
+            _saver_poll->stop();
+            // A monitor that DPMS still reports off keeps the state until it comes back on.
+            if (_display_is_off && _last_monitor_state != 0u) on_monitor_power(1);
+        });
+    }
+    _saver_poll->start();
 }
 
 void OverlayDesk::_register_monitor_power_notification() {

@@ -273,6 +273,24 @@ TEST(Power, MonitorPowerIsPolledFromItsSource) {
     EXPECT_TRUE(log_has("[Overlay] Failed to register for monitor-power notifications"));
 }
 
+// A screen saver found running at launch gates the sound until it ends; its end is read from the
+// saver's state (there is no display-on report for it) and handled as the display turning on.
+TEST(Power, AScreenSaverRunningAtLaunchEndsTheDisplayOffState) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    std::vector<std::string> audio;
+    d.hooks.reload_worker = [&](const std::string& r) { audio.push_back("reload " + r); };
+    rig.fake.screensaver = true;
+    d._query_initial_display_state();
+    EXPECT_TRUE(d._display_is_off);
+    rig.fake.screensaver = std::nullopt;  // the server cannot be asked: nothing changes
+    wait_ms(1200);
+    EXPECT_TRUE(d._display_is_off);
+    rig.fake.screensaver = false;
+    ASSERT_TRUE(wait_for([&] { return !d._display_is_off; }, 10000));
+    EXPECT_EQ(audio, std::vector<std::string>{"reload display-on"});
+}
+
 TEST(EfficientMode, PauseShrinksAndResumeRestores) {
     DeskRig rig(false);
     auto& d = *rig.desk;

@@ -4,6 +4,7 @@
 
 #include "app/log.h"
 #include "host_fixture.h"
+#include "overlay/overlay_desk.h"
 
 using namespace osbn;
 using namespace osbn::test;
@@ -101,4 +102,18 @@ TEST_F(HostDisplay, AFailingLayerIsReportedOnceAndTheFrameStillComposes) {
     size_t n = 0;
     for (size_t p = log.find("Layer cape failed in draw"); p != std::string::npos; p = log.find("Layer cape failed in draw", p + 1)) ++n;
     EXPECT_EQ(n, 1u) << log;
+}
+
+// While the display counts as off only the sound cues rest: the layers are advanced and drawn.
+TEST_F(HostDisplay, WhileTheDisplayIsOffTheCharacterIsStillDrawn) {
+    OverlayHost host;
+    ASSERT_TRUE(boot_host(host));
+    host.desk->_display_is_off = true;
+    auto* cape = dynamic_cast<ColorFillRenderer*>(host.layer_renderers.get("cape"));
+    ASSERT_NE(cape, nullptr);
+    const int before = cape->draws;
+    const QImage img = host.grabFramebuffer();
+    EXPECT_GT(cape->draws, before);
+    EXPECT_EQ(at(img, 100, 331 - 75).r, 255);
+    EXPECT_EQ(at(img, 100, 331 - 75).a, 255);
 }

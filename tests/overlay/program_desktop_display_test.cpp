@@ -239,6 +239,25 @@ public:
     }
     ~Program() { stop(); }
 
+    void set_env(const QString& name, const QString& value) { env_.insert(name, value); }
+    void unset_env(const QString& name) { env_.remove(name); }
+    // Writes a JSON file into the user-data folder before a start.
+    void write_user_file(const QString& rel, const osbn::json& doc) const {
+        const QString path = user_file(rel);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(osbn::write_json_atomic(path.toStdString(), doc, 2));
+    }
+    // CPU time the process has used so far, in clock ticks (user and system, all threads).
+    long long cpu_ticks() const {
+        QFile f(QString("/proc/%1/stat").arg(p_.processId()));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QString stat = QString::fromLatin1(f.readAll());
+        // Fields after the command name, which ends at the last ')': state is field 3, utime 14, stime 15.
+        const QStringList rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 13) return -1;
+        return rest[11].toLongLong() + rest[12].toLongLong();
+    }
+
     void start() {
         ++runs_;
         log_path_ = root_ + QString("/run-%1.log").arg(runs_);
@@ -707,4 +726,156 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
     const std::optional<int> status = program->wait_exit(15000);
     ASSERT_TRUE(status.has_value()) << "Exit App ends the program";
     EXPECT_EQ(*status, 0);
+}
+
+namespace {
+
+// An ordinary application window that the window manager frames, optionally full screen from
+// the moment it is mapped.
+class AppWindow {
+public:
+    AppWindow(Display* d, const QRect& rect, bool full_screen) : d_(d) {
+        XSetWindowAttributes a{};
+        a.background_pixel = 0x506070;
+        w_ = XCreateWindow(d, DefaultRootWindow(d), rect.x(), rect.y(), rect.width(), rect.height(), 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWBackPixel, &a);
+        XClassHint hint{const_cast<char*>("cover"), const_cast<char*>("Cover")};
+        XSetClassHint(d, w_, &hint);
+        if (full_screen) {
+            Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+            XChangeProperty(d, w_, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&state), 1);
+        }
+        XMapWindow(d, w_);
+        XSync(d, False);
+    }
+    ~AppWindow() {
+        XDestroyWindow(d_, w_);
+        XSync(d_, False);
+    }
+    unsigned long id() const { return w_; }
+
+private:
+    Display* d_;
+    Window w_ = 0;
+};
+
+// Position of a window's top-level (its ancestor among the root's children) in the stacking
+// order, bottom first; -1 when it is not found.
+int stack_index(Display* d, unsigned long w) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    Window top = w;
+    for (;;) {
+        if (!XQueryTree(d, top, &root, &parent, &children, &n)) return -1;
+        if (children) XFree(children);
+        children = nullptr;
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    int found = -1;
+    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; ++i)
+            if (children[i] == top) found = int(i);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The middle of the overlay, where the character stands.
+QRect middle(const QRect& o) { return QRect(o.x() + o.width() / 3, o.y() + o.height() / 3, o.width() / 3, o.height() / 2); }
+
+}  // namespace
+
+// A screen saver running when the program starts: the character is drawn as soon as the saver
+// ends (the display-off state follows the saver's end as it follows the monitor's power).
+TEST_F(ProgramOnDesktop, CharacterShowsOnceAScreenSaverRunningAtStartEnds) {
+    program->write_user_file("json/app_settings.json", osbn::json{{"welcome_shown", true}});
+    ASSERT_EQ(desktop->run("xset", {"s", "activate"}), 0);
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    EXPECT_EQ(program->count("[Overlay] Startup: screensaver is active"), 1) << program->log().toStdString();
+    ASSERT_EQ(desktop->run("xset", {"s", "reset"}), 0);
+    ASSERT_TRUE(program->wait_log("[Overlay] Display turning on — reloading audio worker"))
+        << "the saver's end ends the display-off state\n" << program->log().toStdString();
+    EXPECT_TRUE(wait_for([&] { return lit_share(x->grab(middle(overlay_rect()))) > 0.05; }, 30000))
+        << "the character is drawn";
+    osbn::test::save_artifact(x->grab(overlay_rect()), "program_after_screensaver.png");
+    EXPECT_TRUE(program->running());
+}
+
+// wallpaper_mode in the character's settings file: the overlay goes to the bottom of the stack;
+// a full-screen window in front of it pauses the frames (the window shrinks to 100 x 100 and the
+// process's CPU use drops); closing that window resumes at the old size.
+TEST_F(ProgramOnDesktop, WallpaperModeFromTheSettingsFileAndEfficientPause) {
+    program->write_user_file("json/app_settings.json", osbn::json{{"welcome_shown", true}});
+    program->write_user_file("json/dunmarch_settings.json", osbn::json{{"wallpaper_mode", true}});
+    program->start();
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(program->wait_log("[Overlay] Startup: wallpaper / click-through mode", 1, 60000))
+        << program->log().toStdString();
+    ASSERT_TRUE(program->wait_log("[Overlay] Wallpaper mode: sent to bottom.")) << program->log().toStdString();
+    ASSERT_TRUE(wait_for([&] { return overlay().has_value(); }));
+    const QRect o = overlay_rect();
+    ASSERT_GT(o.width(), 100);
+
+    // An ordinary window over part of the overlay lies above it.
+    {
+        AppWindow small(x->display(), QRect(o.x() + 20, o.y() + 20, 300, 200), false);
+        EXPECT_TRUE(wait_for([&] {
+            const int a = stack_index(x->display(), small.id()), b = stack_index(x->display(), overlay()->id);
+            return a >= 0 && b >= 0 && b < a;
+        }, 10000)) << "the overlay sits below other windows";
+    }
+
+    auto cpu_over = [&](int ms) {
+        const long long before = program->cpu_ticks();
+        QThread::msleep(ms);
+        return program->cpu_ticks() - before;
+    };
+    ASSERT_TRUE(wait_for([&] { return overlay_rect().size() == o.size(); }));
+    const long long running = cpu_over(4000);
+
+    std::optional<QRect> paused_at;
+    {
+        AppWindow cover(x->display(), QRect(300, 300, 400, 300), true);
+        ASSERT_TRUE(wait_for([&] { return overlay_rect().size() == QSize(100, 100); }, 30000))
+            << "the full-screen window pauses the overlay";
+        const long long paused = cpu_over(4000);
+        EXPECT_LT(paused * 3, running) << "CPU ticks over 4 s: running " << running << ", paused " << paused;
+        paused_at = overlay_rect();
+    }
+    ASSERT_TRUE(wait_for([&] { return overlay_rect() == o; }, 30000)) << "closing the window resumes at the old place";
+    EXPECT_TRUE(wait_for([&] { return lit_share(x->grab(middle(overlay_rect()))) > 0.05; }, 30000))
+        << "the character is drawn again";
+    EXPECT_TRUE(program->running());
+}
+
+// The hatched bee starts in her form, whether the form comes from the form cache or from
+// OSBN_FORCE_FORM: the form's textures are found and the form cache keeps the form.
+TEST_F(ProgramOnDesktop, HatchedBeeStartsInHerForm) {
+    program->write_user_file("json/app_settings.json", osbn::json{{"welcome_shown", true}});
+    program->write_user_file("json/char.json", osbn::json{{"active_char", "korvel"}});
+    program->set_env("OSBN_VERBOSE", "1");
+    struct Case {
+        const char* name;
+        bool cached;
+        const char* forced;
+    };
+    for (const Case& c : {Case{"form cache", true, ""}, Case{"OSBN_FORCE_FORM", false, "form_1"}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(program->user_file("json/form_cache.json"));
+        if (c.cached) program->write_user_file("json/form_cache.json", osbn::json{{"korvel", "form_1"}});
+        program->set_env("OSBN_FORCE_FORM", c.forced);
+        program->start();
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(program->wait_log("[Overlay] Startup: click-through (not F10) mode", 1, 60000))
+            << program->log().toStdString();
+        const QString log = program->log();
+        EXPECT_FALSE(log.contains("texture missing")) << log.toStdString();
+        const osbn::json cache = osbn::read_json_file(program->user_file("json/form_cache.json").toStdString());
+        EXPECT_EQ(cache.value("korvel", osbn::json()), osbn::json("form_1")) << cache.dump();
+        if (wait_for([&] { return overlay().has_value(); }))
+            osbn::test::save_artifact(x->grab(overlay_rect()), QString("program_hatched_bee_%1.png").arg(c.cached ? "cache" : "forced"));
+        program->stop();
+    }
 }
