@@ -51,6 +51,7 @@ BreathingUVRenderer::BreathingUVRenderer(const RendererArgs& args)
       viewport_wf(double(args.viewport_w)),
       viewport_hf(double(args.viewport_h)) {
     hunter_cfg_ = std::make_shared<json>(json::object());
+    upload_ = [this](const std::string& path) { return load_png(path); };
 }
 
 BreathingUVRenderer::~BreathingUVRenderer() = default;
@@ -127,33 +128,33 @@ void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
     const auto key = _paths_from_cfg();
     const auto& [body_path, mask_path] = key;
     if (!force && _last_tex_paths == key && hunter_tex && mask_tex) return;
-    const std::optional<std::string> prev_body = _last_tex_paths ? std::optional(_last_tex_paths->first) : std::nullopt;
     const std::optional<std::string> prev_mask = _last_tex_paths ? std::optional(_last_tex_paths->second) : std::nullopt;
     _last_tex_paths = key;
 
     if (force) {
-        hunter_tex.reset();
-    } else if (prev_body != body_path || hunter_tex == 0) {
-        const std::optional<GLuint> cached = _tex_lru.get(body_path);
-        if (hunter_tex && prev_body && !prev_body->empty() && *prev_body != body_path)
-            _tex_lru.put(*prev_body, hunter_tex.release());
-        hunter_tex = gl::Texture::adopt(cached.value_or(0));
+        hunter_tex.reset_to(body_path);
+        hunter_tex.forget_failures();
+        mask_tex.forget_failures();
+    } else {
+        hunter_tex.select(body_path);
     }
-    if (force || prev_mask != mask_path || mask_tex == 0) mask_tex.reset();
+    if (force || prev_mask != mask_path || !mask_tex.loaded()) mask_tex.reset_to(mask_path);
 
-    if (hunter_tex == 0 && !pak::exists(body_path)) {
+    if (!hunter_tex.loaded() && !pak::exists(body_path)) {
         log_once_.report("missing-body", "[BreathingUV] Missing body texture: " + body_path, body_path);
         return;
     }
     log_once_.clear("missing-body");
-    if (mask_tex == 0 && !pak::exists(mask_path)) {
+    if (!mask_tex.loaded() && !pak::exists(mask_path)) {
         log_once_.report("missing-mask", "[BreathingUV] Missing mask texture: " + mask_path, mask_path);
         return;
     }
     log_once_.clear("missing-mask");
+    // A picture that failed to upload is not tried again every frame (a forced reload does).
+    if (hunter_tex.failed(body_path) || mask_tex.failed(mask_path)) return;
     try {
-        if (hunter_tex == 0) hunter_tex = load_png(body_path);
-        if (mask_tex == 0) mask_tex = load_png(mask_path);
+        hunter_tex.load(upload_);
+        mask_tex.load(upload_);
         log_once_.clear("texture-load");
         log("[BreathingUV] Textures OK: " + last_component(body_path) + " " + last_component(mask_path));
     } catch (const std::exception& e) {
@@ -218,14 +219,13 @@ void BreathingUVRenderer::resize_gl(int w, int h) {
 void BreathingUVRenderer::invalidate_texture_cache() {
     _last_tex_paths.reset();
     _last_inside_path.reset();
-    _tex_lru.clear();
+    hunter_tex.invalidate();
 }
 
 bool BreathingUVRenderer::release_gl() {
-    hunter_tex.reset();
-    mask_tex.reset();
+    hunter_tex.release();
+    mask_tex.release();
     inside_tex.reset();
-    _tex_lru.clear();
     program.reset();
     shadow_program.reset();
     vao.reset();

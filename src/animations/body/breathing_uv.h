@@ -13,7 +13,7 @@
 #include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
-#include "animations/general/texture_utils.h"
+#include "animations/general/texture_slot.h"
 
 namespace osbn::anim {
 
@@ -58,11 +58,12 @@ public:
     gl::Program program, shadow_program;
     gl::VertexArray vao;
     gl::Buffer vbo;
-    gl::Texture hunter_tex, mask_tex, inside_tex;
+    TextureSlot hunter_tex{6};  // the body picture, with variants parked for a swap back
+    TextureSlot mask_tex{0};
+    gl::Texture inside_tex;
     std::optional<std::pair<std::string, std::string>> _last_tex_paths;
     std::optional<std::string> _last_inside_path;
     bool _last_shader_built = false;
-    TextureLRU _tex_lru{6};
     double _live_t = 0.0, _live_period = 4.2, _live_amp = 1.0, _live_upper = 0.75, _live_lr_bias = 0.03;
     double _live_inhale_ratio = 0.35, _live_uv_padding = 0.0;
     double _live_draw_w = 500.0, _live_draw_h = 1400.0, _live_fx = 0.0, _live_fy = 0.0;
@@ -77,6 +78,7 @@ private:
     void _build_quad();
     void _set_lean_uniforms(const body::UniformLoc& loc);
     gl::Texture load_png(const std::string& path);
+    TextureSlot::Upload upload_;
     body::Box placement(double t);
 
     LogOnce log_once_;

@@ -127,28 +127,21 @@ std::optional<std::string> FeetUVRenderer::_resolve_mask_path(const json& eff) {
 
 // ---- textures ----------------------------------------------------------------------------------
 
+namespace {
+gl::Texture upload_feet(const std::string& path) {
+    return std::move(body::load_texture_from_png(path, body::TextureFlavor::Feet).tex);
+}
+}  // namespace
+
 bool FeetUVRenderer::_ensure_texture(const json& eff) {
     const auto path = _resolve_texture_path(eff);
     if (!path || path->empty()) return false;
-    if (_tex_load_failed.count(*path)) return false;
-    if (path == _tex_path && tex) return true;
-    const auto old_path = _tex_path;
-    const auto cached = _tex_lru.get(*path);
-    if (cached && *cached) {
-        if (tex && old_path && *old_path != *path) _tex_lru.put(*old_path, tex.release());
-        tex = gl::Texture::adopt(*cached);
-        _tex_path = path;
-        return true;
-    }
+    const int before = tex.uploads;
     try {
-        auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
-        ++texture_uploads;
-        if (tex && old_path && *old_path != *path) _tex_lru.put(*old_path, tex.release());
-        tex = std::move(r.tex);  // any other earlier texture is freed
-        _tex_path = path;
-        return true;
+        const bool ok = tex.ensure(*path, upload_feet);
+        texture_uploads += tex.uploads - before;
+        return ok;
     } catch (const std::exception&) {
-        _tex_load_failed.insert(*path);
         log("[FeetUV] texture load failed: " + *path);
         return false;
     }
@@ -157,26 +150,18 @@ bool FeetUVRenderer::_ensure_texture(const json& eff) {
 bool FeetUVRenderer::_ensure_mask(const json& eff) {
     const auto path = _resolve_mask_path(eff);
     if (!path || path->empty()) return false;
-    if (_tex_load_failed.count(*path)) return false;
-    if (path == _mask_path && mask_tex) return true;
-    mask_tex.reset();
+    const int before = mask_tex.uploads;
     try {
-        auto r = body::load_texture_from_png(*path, body::TextureFlavor::Feet);
-        ++texture_uploads;
-        mask_tex = std::move(r.tex);
-        _mask_path = path;
-        return true;
+        const bool ok = mask_tex.ensure(*path, upload_feet);
+        texture_uploads += mask_tex.uploads - before;
+        return ok;
     } catch (const std::exception&) {
-        _tex_load_failed.insert(*path);
         log("[FeetUV] mask load failed: " + *path);
         return false;
     }
 }
 
-void FeetUVRenderer::invalidate_texture_cache() {
-    _tex_path.reset();
-    _tex_lru.clear();
-}
+void FeetUVRenderer::invalidate_texture_cache() { tex.invalidate(); }
 
 // ---- GL lifecycle ------------------------------------------------------------------------------
 
@@ -189,8 +174,6 @@ void FeetUVRenderer::initialize_gl() {
     // A second initialise starts clean: objects of this context are freed, those of a context
     // that is gone are only forgotten (the handles know which).
     release_gl();
-    _tex_path.reset();
-    _mask_path.reset();
     QByteArray vert;
     const body::ProgramPrefixes prefixes{"feet_uv shader compile failure: ", "feet_uv shader compile failure: ",
                                          "feet_uv link failure: "};
@@ -219,9 +202,8 @@ void FeetUVRenderer::initialize_gl() {
 }
 
 bool FeetUVRenderer::release_gl() {
-    tex.reset();
-    mask_tex.reset();
-    _tex_lru.clear();
+    tex.release();
+    mask_tex.release();
     program.reset();
     shadow_program.reset();
     vao.reset();

@@ -15,7 +15,7 @@
 #include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
 #include "animations/general/log_once.h"
-#include "animations/general/texture_utils.h"
+#include "animations/general/texture_slot.h"
 
 namespace osbn::anim {
 
@@ -51,10 +51,8 @@ public:
     gl::Program program, shadow_program;
     gl::VertexArray vao;
     gl::Buffer vbo;
-    gl::Texture tex, mask_tex;
-    std::optional<std::string> _tex_path, _mask_path;
-    std::set<std::string> _tex_load_failed;
-    TextureLRU _tex_lru{6};
+    TextureSlot tex{6};  // the feet picture, with variants parked for a swap back
+    TextureSlot mask_tex{0};
     bool enabled = true;
     int texture_uploads = 0;  // counted for tests of the texture gate
     mutable int existence_tests = 0;

@@ -290,13 +290,13 @@ TEST_F(BodyDisplay, BodyTextureGateParksAndEvicts) {
     body->set_hunter_cfg(std::make_shared<json>(cfg));
     body->_reload_textures_if_needed(false);
     EXPECT_EQ(body->texture_uploads, 3);
-    EXPECT_EQ(body->_tex_lru.size(), 1u);
+    EXPECT_EQ(body->hunter_tex.parked().size(), 1u);
     cfg.erase("textures");
     body->set_hunter_cfg(std::make_shared<json>(cfg));
     body->_reload_textures_if_needed(false);
     EXPECT_EQ(body->texture_uploads, 3);  // A back from the cache
     EXPECT_EQ(body->hunter_tex, a);
-    EXPECT_EQ(body->_tex_lru.size(), 1u);  // B parked
+    EXPECT_EQ(body->hunter_tex.parked().size(), 1u);  // B parked
 
     // Eight more paths: the cache holds six, the oldest parked ones are deleted.
     std::vector<GLuint> names;
@@ -306,16 +306,16 @@ TEST_F(BodyDisplay, BodyTextureGateParksAndEvicts) {
         body->_reload_textures_if_needed(false);
         names.push_back(body->hunter_tex);
     }
-    EXPECT_EQ(body->_tex_lru.size(), 6u);
+    EXPECT_EQ(body->hunter_tex.parked().size(), 6u);
     EXPECT_FALSE(gl::funcs().glIsTexture(a));         // evicted and freed
     EXPECT_TRUE(gl::funcs().glIsTexture(names[5]));   // still parked
     // Forced reload: body and mask uploaded again, cache left alone.
     const int before = body->texture_uploads;
     body->_reload_textures_if_needed(true);
     EXPECT_EQ(body->texture_uploads, before + 2);
-    EXPECT_EQ(body->_tex_lru.size(), 6u);
+    EXPECT_EQ(body->hunter_tex.parked().size(), 6u);
     body->invalidate_texture_cache();
-    EXPECT_EQ(body->_tex_lru.size(), 0u);
+    EXPECT_EQ(body->hunter_tex.parked().size(), 0u);
     body->release_gl();
 }
 
@@ -342,7 +342,7 @@ TEST_F(BodyDisplay, FeetTextureGateVariantsFailuresAndInvalidation) {
     ASSERT_TRUE(feet->_ensure_texture(eff));
     EXPECT_EQ(feet->tex, a);
     EXPECT_EQ(feet->texture_uploads, 2);
-    EXPECT_EQ(feet->_tex_lru.size(), 1u);
+    EXPECT_EQ(feet->tex.parked().size(), 1u);
     // A broken variant: one log line, refused from then on; the earlier one comes back at once.
     eff["texture"] = "broken.png";
     ConsoleCapture cap;
@@ -359,7 +359,7 @@ TEST_F(BodyDisplay, FeetTextureGateVariantsFailuresAndInvalidation) {
     ASSERT_TRUE(feet->_ensure_texture(eff));
     EXPECT_NE(feet->tex, 0u);
     EXPECT_EQ(feet->texture_uploads, 3);
-    EXPECT_EQ(feet->_tex_lru.size(), 0u);
+    EXPECT_EQ(feet->tex.parked().size(), 0u);
     feet->release_gl();
     feet->release_gl();  // second release: nothing
 }
@@ -455,6 +455,30 @@ TEST_F(BodyDisplay, MissingBodyIsReportedOnceAndRetriedQuietly) {
     body->draw(2.0);
     EXPECT_NE(body->hunter_tex, 0u);
     EXPECT_EQ(px(g.image(), 200, 400), QColor(255, 0, 0, 255));
+    body->release_gl();
+}
+
+TEST_F(BodyDisplay, ABrokenBodyPictureIsNotDecodedAgainEveryFrame) {
+    Gl g;
+    const QString dir = make_char("broken_body");
+    QFile bad(dir + "/textures/body.png");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("not a png");
+    bad.close();
+    auto body = make_body(dir, body_cfg());
+    ConsoleCapture cap;
+    body->initialize_gl();
+    for (int i = 0; i < 5; ++i) body->draw(1.0 + i * 0.01);
+    const std::string body_path = (dir + "/textures/body.png").toStdString();
+    EXPECT_TRUE(body->hunter_tex.failed(body_path));
+    EXPECT_EQ(test::count_of(cap.out(), "[BreathingUV] Texture load error: "), 1u) << cap.out();
+    EXPECT_EQ(body->hunter_tex, 0u);
+    // Mended on disk: only a forced reload tries it again.
+    write_png(dir + "/textures/body.png", 64, 128, QColor(255, 0, 0, 255));
+    body->draw(2.0);
+    EXPECT_EQ(body->hunter_tex, 0u);
+    body->_reload_textures_if_needed(true);
+    EXPECT_NE(body->hunter_tex, 0u);
     body->release_gl();
 }
 
