@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include "app/log.h"
 #include "character/pyvalue.h"
 #include "overlay/canvas.h"
@@ -40,6 +42,29 @@ void OverlayHost::_update_border_frame() {
     desk->win_height = WIN_HEIGHT();
     desk->_swap_resizing = _swap_resizing;
     desk->_update_border_frame();
+}
+
+std::optional<QRect> OverlayHost::_visible_box() const {
+    // Canvas y runs down from the canvas's top, which lies below the strip above it.
+    auto in_window = [](double fx, double fy, double w, double h) -> std::optional<QRect> {
+        if (!(w > 0) || !(h > 0) || !std::isfinite(fx) || !std::isfinite(fy)) return std::nullopt;
+        return QRect(static_cast<int>(std::floor(fx)), WINDOW_EXTRA_H + static_cast<int>(std::floor(fy)),
+                     static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    };
+    // The body's box as the last frame drew it.
+    bool published = anim_state != nullptr;
+    for (const char* key : {"body_fx", "body_fy", "body_draw_w", "body_draw_h"})
+        published = published && anim_state->has(key);
+    if (published)
+        return in_window(anim_state->number("body_fx"), anim_state->number("body_fy"), anim_state->number("body_draw_w"),
+                         anim_state->number("body_draw_h"));
+    // Before that (or without a breathing body): the character's display box, bottom centre.
+    const JsonPtr& cfg = scaled_cfg ? scaled_cfg : hunter_cfg;
+    const json* d = cfg ? anim::cfg_get(*cfg, "display") : nullptr;
+    if (!d || !d->is_object()) return std::nullopt;
+    const double w = anim::cfg_number(*d, "width", 500), h = anim::cfg_number(*d, "height", 1400);
+    return in_window((WIN_WIDTH() - w) / 2 + anim::cfg_number(*d, "offset_x", 0), WIN_HEIGHT() - h + anim::cfg_number(*d, "offset_y", 0),
+                     w, h);
 }
 
 void OverlayHost::_update_hero_stats() { ui->_update_hero_stats(); }

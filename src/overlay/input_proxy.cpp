@@ -232,9 +232,8 @@ void InputProxy::drag_to(QPoint gp, quint64 stamp) {
     QWidget* host = _desk->host();
     if (!host || !_drag_offset) return;
     const QPoint target = gp - *_drag_offset + _host_to_proxy;
-    const QRect frame = _desk->border_frame ? _desk->border_frame->geometry() : QRect(QPoint(0, 0), host->size());
     const QRect sr = _desk->services().screens().available_at_or_primary(gp);
-    host->move(clamp_box_on_screen(target, frame, sr).pos);
+    host->move(clamp_box_on_screen(target, _desk->_screen_clamp_rect(), sr).pos);
 
     _drag_velocity = sample_velocity(_drag_velocity, _last_drag_pos, gp, since_last_drag_sample(stamp));
     _last_drag_pos = gp;
@@ -330,9 +329,8 @@ void InputProxy::_coast_step() {
         return;
     }
     const QPoint target = host->pos() + *step;
-    const QRect frame = _desk->border_frame ? _desk->border_frame->geometry() : QRect(QPoint(0, 0), host->size());
     const QRect sr = _desk->services().screens().available_at_or_primary(host->mapToGlobal(QPoint(0, 0)));
-    const Clamped c = clamp_box_on_screen(target, frame, sr);
+    const Clamped c = clamp_box_on_screen(target, _desk->_screen_clamp_rect(), sr);
     if (c.x_corrected) _coast_velocity.x = 0.0;
     if (c.y_corrected) _coast_velocity.y = 0.0;
     host->move(c.pos);

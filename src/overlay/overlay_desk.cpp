@@ -76,6 +76,20 @@ QRect OverlayDesk::box_global() const {
     return QRect(_host->mapToGlobal(g.topLeft()), g.size());
 }
 
+QRect OverlayDesk::_screen_clamp_rect() const {
+    const QRect frame = border_frame ? border_frame->geometry() : (_host ? QRect(QPoint(0, 0), _host->size()) : QRect());
+    if (hooks.visible_box) {
+        try {
+            if (const std::optional<QRect> v = hooks.visible_box()) {
+                const QRect r = v->intersected(frame);
+                if (!r.isEmpty()) return r;
+            }
+        } catch (...) {
+        }
+    }
+    return frame;
+}
+
 namespace {
 
 QPushButton* make_button(QWidget* host, const QString& text, const QString& style) {
@@ -221,7 +235,7 @@ void OverlayDesk::_update_border_frame() {
     const ScreenSet screens = _svc.screens();
     const QPoint centre(host_pos.x() + bf.x() + bf.width() / 2, host_pos.y() + bf.y() + bf.height() / 2);
     const QRect sr = screens.available_at_or_primary(centre);
-    const Clamped c = clamp_box_on_screen(host_pos, bf, sr);
+    const Clamped c = clamp_box_on_screen(host_pos, _screen_clamp_rect(), sr);
     if (c.pos != host_pos) {
         h->move(c.pos);
         if (_init_complete) save_window_position();

@@ -89,6 +89,9 @@ struct DeskHooks {
     std::function<nlohmann::ordered_json(const std::string&)> settings_get;
     // The bee's flower window, when there is one.
     std::function<QWidget*()> flower_window;
+    // Where the character is drawn, in window coordinates (the body's published box); nullopt
+    // before the first frame. Dragging and coasting keep a fifth of it on the screen.
+    std::function<std::optional<QRect>()> visible_box;
 };
 
 class OverlayDesk : public QObject {
@@ -259,6 +262,9 @@ public:
 
     // Global rectangle of the box.
     QRect box_global() const;
+    // The rectangle held on the screen while the window is dragged, coasts or is laid out: the
+    // character's visible box within the box, or the whole box while it is not known.
+    QRect _screen_clamp_rect() const;
 
 private:
     struct DockAnim {

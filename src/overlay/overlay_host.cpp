@@ -322,6 +322,7 @@ void OverlayHost::_install_desk_hooks() {
         if (pacer) pacer->reset_deadline();
     };
     k.make_current = [this] { makeCurrent(); };
+    k.visible_box = [this] { return _visible_box(); };
 }
 
 // ---- settings writes ----

@@ -278,6 +278,8 @@ public:
     void toggle_mode();
     void switch_tab(const std::string& name);
     void _update_border_frame();
+    // The body's drawn box as the last frame published it, in window coordinates; nullopt before.
+    std::optional<QRect> _visible_box() const;
     void _update_hero_stats();
     void _setup_tray();
     StatsPlayerState _stats_player_state() const;

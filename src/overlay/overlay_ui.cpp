@@ -708,7 +708,11 @@ void OverlayUI::_setup_tray() {
     // The menu has no parent widget; it goes with the icon.
     connect(_tray, &QObject::destroyed, _tray_menu, &QObject::deleteLater);
     _tray->show();
-    log("[Tray] System tray icon active");
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        log("[Tray] System tray icon active");
+    } else {
+        log("[Tray] No system tray on this desktop — the tray icon is not shown");
+    }
 }
 
 void OverlayUI::_on_tray_activated(int reason) {

@@ -30,8 +30,7 @@ void OverlayDesk::_toggle_startup(QAction* action) {
 
 void OverlayDesk::_update_startup_action(QAction* action) const {
     if (!action) return;
-    action->setText(_is_startup_enabled() ? QString::fromUtf8("✓  Start with Windows")
-                                          : QString::fromUtf8("    Start with Windows"));
+    action->setText(_is_startup_enabled() ? QString::fromUtf8("✓  Start at login") : QString::fromUtf8("    Start at login"));
 }
 
 }  // namespace osbn::overlay

@@ -706,13 +706,13 @@ TEST(StartWithSession, ActionTextFollowsTheEntry) {
     rig.desk->exe_path = "/opt/ostrebane/ostrebane";
     QAction action;
     rig.desk->_update_startup_action(&action);
-    EXPECT_EQ(action.text(), QString::fromUtf8("    Start with Windows"));
+    EXPECT_EQ(action.text(), QString::fromUtf8("    Start at login"));
     clear_log_ring();
     rig.desk->_toggle_startup(&action);
-    EXPECT_EQ(action.text(), QString::fromUtf8("✓  Start with Windows"));
+    EXPECT_EQ(action.text(), QString::fromUtf8("✓  Start at login"));
     EXPECT_TRUE(log_has("[Tray] Added to startup"));
     rig.desk->_toggle_startup(&action);
-    EXPECT_EQ(action.text(), QString::fromUtf8("    Start with Windows"));
+    EXPECT_EQ(action.text(), QString::fromUtf8("    Start at login"));
     EXPECT_TRUE(log_has("[Tray] Removed from startup"));
     qunsetenv("XDG_CONFIG_HOME");
 }
@@ -1020,4 +1020,33 @@ TEST(InputProxy, ReleaseAfterSkippedMovesEndsUnderTheCursorAndCoasts) {
     send(QEvent::MouseButtonRelease, 30, Qt::LeftButton, Qt::NoButton, 1030);
     EXPECT_EQ(r.host->pos(), start + QPoint(30, 0)) << "the release ends the drag under the cursor";
     EXPECT_TRUE(r.desk->_coasting) << "20 px in 20 ms by the event times: a flick";
+}
+
+// A drag and flick toward any edge stop while a fifth of the character's visible box (not of the
+// mostly empty window) is still on the work area.
+TEST(InputProxy, AFlickKeepsAFifthOfTheCharacterOnTheScreen) {
+    const QRect visible(250, 500, 100, 300);  // window coordinates
+    for (const QPoint push : {QPoint(3000, 0), QPoint(-3000, 0), QPoint(0, 3000), QPoint(0, -3000)}) {
+        SCOPED_TRACE(testing::Message() << "toward " << push.x() << ", " << push.y());
+        ProxyRig r;
+        r.desk->hooks.visible_box = [&] { return std::optional<QRect>(visible); };
+        const QPoint g0 = r.host->mapToGlobal(QPoint(300, 600));
+        quint64 stamp = 1000;
+        auto send = [&](QEvent::Type type, QPoint g, Qt::MouseButton b, Qt::MouseButtons bs) {
+            QMouseEvent e(type, QPointF(r.proxy->mapFromGlobal(g)), QPointF(g), b, bs, Qt::NoModifier);
+            e.setTimestamp(stamp);
+            QCoreApplication::sendEvent(r.proxy, &e);
+        };
+        send(QEvent::MouseButtonPress, g0, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i) {
+            stamp += 10;
+            send(QEvent::MouseMove, g0 + push * i / 10, Qt::NoButton, Qt::LeftButton);
+        }
+        stamp += 5;
+        send(QEvent::MouseButtonRelease, g0 + push, Qt::LeftButton, Qt::NoButton);
+        ASSERT_TRUE(wait_for([&] { return !r.desk->_coasting; }, 10000));
+        const QRect on_screen = visible.translated(r.host->pos()).intersected(QRect(0, 0, 1920, 1040));
+        EXPECT_GE(on_screen.width(), visible.width() / 5) << "window at " << r.host->x() << ", " << r.host->y();
+        EXPECT_GE(on_screen.height(), visible.height() / 5) << "window at " << r.host->x() << ", " << r.host->y();
+    }
 }

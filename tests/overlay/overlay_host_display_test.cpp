@@ -117,3 +117,18 @@ TEST_F(HostDisplay, WhileTheDisplayIsOffTheCharacterIsStillDrawn) {
     EXPECT_EQ(at(img, 100, 331 - 75).r, 255);
     EXPECT_EQ(at(img, 100, 331 - 75).a, 255);
 }
+
+// The character's visible box for the screen clamp: the body's drawn box, in window coordinates
+// (the canvas lies below the strip above it): 100 x 150 at the bottom centre of 200 x 300.
+TEST_F(HostDisplay, VisibleBoxIsTheBodysDrawnBox) {
+    OverlayHost host;
+    ASSERT_TRUE(boot_host(host));
+    host.grabFramebuffer();
+    EXPECT_EQ(host.desk->hooks.visible_box(), std::optional<QRect>(QRect(50, 32 + 150, 100, 150)));
+    // Once a breathing body publishes where it drew, that box counts.
+    host.anim_state->set("body_fx", 60.0);
+    host.anim_state->set("body_fy", 100.5);
+    host.anim_state->set("body_draw_w", 80.0);
+    host.anim_state->set("body_draw_h", 120.0);
+    EXPECT_EQ(host.desk->hooks.visible_box(), std::optional<QRect>(QRect(60, 32 + 100, 80, 120)));
+}

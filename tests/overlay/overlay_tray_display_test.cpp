@@ -89,7 +89,7 @@ TEST_F(Tray, IconMenuAndClicks) {
         else texts << a->text();
     }
     EXPECT_EQ(texts, (QStringList{QString::fromUtf8("\u27E1  Show / Hide Character"), QString::fromUtf8("\u2726  Settings"),
-                                  "    Start with Windows", QString::fromUtf8("\u2716  Exit App")}));
+                                  "    Start at login", QString::fromUtf8("\u2716  Exit App")}));
     EXPECT_EQ(separators, 3);
 
     // Clicks.
@@ -110,24 +110,24 @@ TEST_F(Tray, IconMenuAndClicks) {
 
     // The start-with-the-session entry flips its own text; Exit reaches the application exit.
     QAction* startup = ui->_tray_menu->actions().at(4);
-    ASSERT_EQ(startup->text(), "    Start with Windows");
+    ASSERT_EQ(startup->text(), "    Start at login");
     // It adds and removes the session's autostart entry, which starts this very program.
     const QString entry = QString::fromStdString(platform::autostart_entry_path());
     ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/"));
     startup->trigger();
-    EXPECT_EQ(startup->text(), QString::fromUtf8("\u2713  Start with Windows"));
+    EXPECT_EQ(startup->text(), QString::fromUtf8("\u2713  Start at login"));
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --autostart"));
     file.close();
     startup->trigger();
-    EXPECT_EQ(startup->text(), "    Start with Windows");
+    EXPECT_EQ(startup->text(), "    Start at login");
     EXPECT_FALSE(QFile::exists(entry));
     // Turned on elsewhere meanwhile: the entry reads the real state when chosen, so it removes it.
     ASSERT_TRUE(platform::write_autostart_entry("/opt/other/ostrebane"));
     startup->trigger();
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_EQ(startup->text(), "    Start with Windows");
+    EXPECT_EQ(startup->text(), "    Start at login");
     ui->_tray_menu->actions().at(6)->trigger();
     EXPECT_TRUE(closed);
 }

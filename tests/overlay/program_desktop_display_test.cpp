@@ -428,6 +428,9 @@ protected:
 TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
     ClickCatcher catcher(x->display(), QRect(0, 0, 2560, 1600));
     ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    // This desktop has no tray host: the log says so rather than claiming an icon.
+    EXPECT_EQ(program->count("[Tray] System tray icon active"), 0);
+    EXPECT_EQ(program->count("[Tray] No system tray on this desktop — the tray icon is not shown"), 1);
     const QRect o = overlay_rect();
     ASSERT_GE(o.width(), 200);
     EXPECT_TRUE(input().isEmpty()) << "click-through: the overlay takes no input";
@@ -649,7 +652,7 @@ TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
 
 // The tray icon under a tray host: it embeds, hovering shows its tooltip, a single click toggles
 // the mode (a second click within 0.5 s does not), and the menu's entries act: Show / Hide,
-// Start with Windows (the session's autostart entry on and off) and Exit App.
+// Start at login (the session's autostart entry on and off) and Exit App.
 TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
     ASSERT_TRUE(desktop->start_tray());
     ASSERT_NO_FATAL_FAILURE(start_and_settle());
@@ -710,7 +713,7 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
 
     const QString entry = program->config_home() + "/autostart/ostrebane.desktop";
     EXPECT_FALSE(QFile::exists(entry));
-    choose(3);  // Start with Windows
+    choose(3);  // Start at login
     ASSERT_TRUE(program->wait_log("[Tray] Added to startup", 1, 5000));
     QFile f(entry);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the autostart entry";
