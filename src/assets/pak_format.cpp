@@ -85,9 +85,16 @@ size_t index_entry_size(const std::string& key) { return 2 + key.size() + 8 + 8 
 }  // namespace
 
 bool is_normalized_key(std::string_view key) {
-    if (key.empty() || key.front() == '/' || key.back() == '/') return false;
+    if (key.empty() || key.size() > MAX_KEY_BYTES || key.front() == '/' || key.back() == '/') return false;
     for (char c : key)
-        if (c == '\\' || (c >= 'A' && c <= 'Z')) return false;
+        if (c == '\\' || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    // Keys name files once extracted: no segment may climb out of, or collapse into, its folder.
+    for (size_t start = 0; start <= key.size();) {
+        const size_t end = std::min(key.find('/', start), key.size());
+        const std::string_view seg = key.substr(start, end - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        start = end + 1;
+    }
     // Non-ASCII letters must be in lower case as well.
     const QString q = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
     return q == q.toLower() && q.toUtf8() == QByteArray(key.data(), static_cast<qsizetype>(key.size()));
@@ -148,13 +155,23 @@ std::unique_ptr<PackFile> PackFile::open(const std::string& path, std::string_vi
         e.size = c.uint(8);
         c.bytes(e.nonce);
         c.bytes(e.tag);
-        if (!is_normalized_key(e.key)) throw PackError("invalid index (key not in stored form)");
+        if (key_len > MAX_KEY_BYTES || !is_normalized_key(e.key)) throw PackError("invalid index (key not in stored form)");
         if (!seen.insert(e.key).second) throw PackError("invalid index (duplicate key " + e.key + ")");
         if (e.offset < data_start || e.offset > file_size || e.size > file_size - e.offset)
             throw PackError("truncated (entry data of " + e.key + " missing)");
+        if (e.size > MAX_ENTRY_BYTES) throw PackError("invalid index (entry " + e.key + " too large)");
         pack->entries_.push_back(std::move(e));
     }
     if (c.left != 0) throw PackError("invalid index (trailing bytes)");
+    // The entries share the data area without overlapping, so together they can never claim
+    // more than the file holds.
+    std::vector<const Entry*> by_offset;
+    by_offset.reserve(pack->entries_.size());
+    for (const Entry& e : pack->entries_) by_offset.push_back(&e);
+    std::sort(by_offset.begin(), by_offset.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+    for (size_t i = 1; i < by_offset.size(); ++i)
+        if (by_offset[i]->offset < by_offset[i - 1]->offset + by_offset[i - 1]->size)
+            throw PackError("invalid index (entries " + by_offset[i - 1]->key + " and " + by_offset[i]->key + " overlap)");
     return pack;
 }
 
@@ -199,8 +216,8 @@ void write_pack(const std::string& out_path, const std::vector<SourceFile>& file
     std::set<std::string> keys;
     uint64_t index_len = 4;
     for (const auto& sf : files) {
-        if (!is_normalized_key(sf.key)) throw std::runtime_error("key not in stored form: " + sf.key);
         if (sf.key.size() > MAX_KEY_BYTES) throw std::runtime_error("key too long: " + sf.key);
+        if (!is_normalized_key(sf.key)) throw std::runtime_error("key not in stored form: " + sf.key);
         if (!keys.insert(sf.key).second) throw std::runtime_error("duplicate key: " + sf.key);
         index_len += index_entry_size(sf.key);
     }
@@ -214,7 +231,9 @@ void write_pack(const std::string& out_path, const std::vector<SourceFile>& file
     } wipe{key};
 
     QSaveFile out(QString::fromStdString(out_path));
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reports its own failure (a full disk), none is left to a final
+    // flush whose error the commit may not see.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error("cannot write " + out_path + ": " + out.errorString().toStdString());
     const uint64_t data_start = HEADER_SIZE + index_len + crypto::TAG_SIZE;
     // Reserve header and index; they are written last, once every entry's nonce and tag exist.
@@ -235,6 +254,9 @@ void write_pack(const std::string& out_path, const std::vector<SourceFile>& file
     for (const auto& sf : files) {
         QFile in(QString::fromStdString(sf.path));
         if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + sf.path);
+        if (static_cast<uint64_t>(in.size()) > MAX_ENTRY_BYTES)
+            throw std::runtime_error("file too large for a pack entry (over " + std::to_string(MAX_ENTRY_BYTES >> 20) +
+                                     " MiB): " + sf.path);
         QByteArray data = in.readAll();
         if (in.error() != QFileDevice::NoError) throw std::runtime_error("cannot read " + sf.path);
         Entry e;

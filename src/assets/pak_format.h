@@ -23,6 +23,9 @@ inline constexpr uint32_t MIN_ITERATIONS = 1000;
 inline constexpr uint32_t MAX_ITERATIONS = 5000000;
 inline constexpr size_t HEADER_SIZE = 56;
 inline constexpr size_t MAX_KEY_BYTES = 4096;
+// The largest entry a pack may hold. An entry is decrypted into memory whole before its tag can
+// be checked, so a reader refuses, when it opens the pack, any row claiming more.
+inline constexpr uint64_t MAX_ENTRY_BYTES = uint64_t(512) << 20;
 
 struct Entry {
     std::string key;      // normalised lookup key
@@ -32,7 +35,8 @@ struct Entry {
     crypto::Tag tag{};
 };
 
-// Whether `key` is a stored-form key: not empty, lower case, "/" separators, relative.
+// Whether `key` is a stored-form key: not empty, at most MAX_KEY_BYTES, lower case, "/"
+// separators, relative, no empty, "." or ".." segment, no control character (NUL included).
 bool is_normalized_key(std::string_view key);
 
 // One opened pack: the key is derived and the index authenticated and parsed at open; entries
