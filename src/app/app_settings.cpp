@@ -95,16 +95,15 @@ bool set(const std::string& key, const json& value) {
         ReadResult r = read_locked(path);
         if (r.status == ReadStatus::Unreadable || r.status == ReadStatus::Corrupt) {
             // Keep whatever is there: writing our one key now would wipe every other setting.
-            const QString qpath = QString::fromStdString(path);
-            const QString bad = qpath + ".bad";
-            QFile::remove(bad);
-            if (!QFile::rename(qpath, bad)) {
+            // An earlier copy is never overwritten: a second bad file gets ".bad.2", and so on.
+            const KeptAside bad = keep_aside(path, ".bad");
+            if (!bad.ok) {
                 log("[AppSettings] write failed (could not read " + path + ": " + r.error +
-                    "; could not keep it aside as " + bad.toStdString() + ")");
+                    "; could not keep it aside as " + bad.path + ")");
                 return false;
             }
-            log("[AppSettings] " + path + " could not be read (" + r.error + "); kept aside as " +
-                bad.toStdString() + " and started afresh");
+            log("[AppSettings] " + path + " could not be read (" + r.error + "); kept aside as " + bad.path +
+                " and started afresh");
             r.map = json::object();
         }
         r.map[key] = value;

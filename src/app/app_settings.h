@@ -4,7 +4,8 @@
 //
 // Every get reads the file afresh; every set reads, changes one key and writes the whole map
 // back atomically (temporary file, then replace). A file that cannot be parsed is never
-// overwritten blindly: set moves it aside as app_settings.json.bad (and logs it) before writing.
+// overwritten blindly: set keeps a copy as app_settings.json.bad (".bad.2", ... when that name is
+// taken) and logs it before writing.
 #include <string>
 
 #include "app/json_io.h"

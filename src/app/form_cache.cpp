@@ -1,6 +1,7 @@
 #include "app/form_cache.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -14,8 +15,14 @@ void load_form_cache(FormCache& cache, const std::string& path_in) {
     const std::string path = path_in.empty() ? paths::form_cache_path() : path_in;
     if (!QFile::exists(QString::fromStdString(path))) return;
     try {
-        const json doc = read_json_file(path);
-        if (!doc.is_object()) throw std::runtime_error("top level is not an object");
+        json doc;
+        try {
+            doc = read_json_file(path);
+            if (!doc.is_object()) throw std::runtime_error("top level is not an object");
+        } catch (const std::exception&) {
+            keep_unreadable_form_cache(path);
+            throw;
+        }
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             if (it->is_null()) continue;
             const std::string form = it->is_string() ? it->get<std::string>() : it->dump();
@@ -28,6 +35,17 @@ void load_form_cache(FormCache& cache, const std::string& path_in) {
     } catch (const std::exception& e) {
         log(std::string("[FormCache] Load failed (non-fatal): ") + e.what());
     }
+}
+
+bool keep_unreadable_form_cache(const std::string& path) {
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) return false;
+    const KeptAside aside = keep_aside(path, ".corrupt");
+    if (!aside.ok) {
+        log("[FormCache] Could not keep the unreadable file aside: " + aside.error);
+        return false;
+    }
+    if (aside.fresh) log("[FormCache] Kept the unreadable file as " + aside.file_name);
+    return true;
 }
 
 FormCache load_form_cache(const std::string& path) {

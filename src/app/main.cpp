@@ -25,6 +25,7 @@
 #include "overlay/desk_startup.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
+#include "platform/save_file.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -44,6 +45,14 @@ void resolve_process_globals() {
     const std::string char_id = osbn::paths::active_char();
     osbn::paths::set_active_form(
         osbn::resolve_boot_form(osbn::forced_form_env(), char_id, osbn::load_form_cache()));
+}
+
+// Saves cut short by a kill leave their temporary files beside the user's files (and the
+// character's files): they are removed once this instance owns the user-data folder.
+void remove_unfinished_saves() {
+    for (const auto& [dir, depth] : {std::pair{osbn::paths::user_data_dir(), 3}, std::pair{osbn::paths::int_char_dir(), 2}})
+        for (const std::string& p : osbn::platform::remove_unfinished_saves(dir, depth))
+            osbn::log("[Settings] Removed an unfinished save: " + p);
 }
 
 // Device pixels are canvas pixels: Qt's high-DPI scaling stays off for the whole process.
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
         osbn::log("[Overlay] Already running. Exiting.");
         return 0;
     }
+    remove_unfinished_saves();
 
     // 5. The Qt application.
     osbn::CrashGuardedApplication app(argc, argv);

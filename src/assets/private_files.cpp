@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <mutex>
 
 #include "app/paths.h"
 #include "assets/pak_crypto.h"
+#include "platform/save_file.h"
 
 namespace osbn::private_files {
 namespace {
@@ -122,10 +122,10 @@ std::string materialize(std::string_view sub, std::string_view name, const QByte
             return {};
         }
     }
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error) *error = "cannot write " + target.toStdString() + ": " + out.errorString().toStdString();
+    std::string why;
+    if (!platform::save_file(target.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             &why)) {
+        if (error) *error = "cannot write " + target.toStdString() + ": " + why;
         return {};
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |

@@ -114,6 +114,15 @@ json read_core(LiveState& L, const std::string& core_path) {
     return core;
 }
 
+// The pass's write-back replaces a settings file it could not use: the file is kept beside it
+// first (once per distinct content).
+void keep_unusable_settings(const std::string& user_path) {
+    if (!QFileInfo(QString::fromStdString(user_path)).isFile()) return;
+    const KeptAside aside = keep_aside(user_path, ".corrupt");
+    if (!aside.ok) osbn::log("[Engine] Could not keep the unreadable settings file aside: " + aside.error);
+    else if (aside.fresh) osbn::log("[Engine] Kept the unreadable settings file as " + aside.file_name);
+}
+
 // The settings source of this pass: the live preview of this character, else the file.
 json read_user(LiveState& L, const std::string& user_path, bool& is_live_preview) {
     is_live_preview = false;
@@ -130,10 +139,12 @@ json read_user(LiveState& L, const std::string& user_path, bool& is_live_preview
         user = read_json_file(user_path);
     } catch (const std::exception&) {
         osbn::log(">> [Engine] User settings corrupted. Using defaults.");
+        keep_unusable_settings(user_path);
         return json::object();
     }
     if (!user.is_object()) {
         osbn::log(">> [Engine] User settings not an object. Using defaults.");
+        keep_unusable_settings(user_path);
         user = json::object();
     }
     const json* ms = pyv::get(user, "master_scale");

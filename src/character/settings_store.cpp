@@ -79,15 +79,15 @@ void _ensure_default_settings(std::string core_path, std::string user_path, std:
     const QString qpath = QString::fromStdString(user_path);
     const std::string name = QFileInfo(qpath).fileName().toStdString();
 
-    bool corrupt = false;
+    bool unusable = false;
     if (QFileInfo::exists(qpath)) {
+        unusable = true;
         try {
             const json existing = read_json_file(user_path);
             if (existing.is_object()) return;
             osbn::log("[Defaults] " + name + " is valid JSON but not an object \u2014 regenerating from core defaults");
         } catch (const std::exception&) {
             osbn::log("[Defaults] " + name + " is corrupt \u2014 regenerating from core defaults");
-            corrupt = true;
         }
     }
 
@@ -99,12 +99,15 @@ void _ensure_default_settings(std::string core_path, std::string user_path, std:
     const json equip = _factory_equip_state(char_name);
     for (const auto& [k, v] : equip.items()) defaults[k] = v;
 
-    if (corrupt && QFileInfo(qpath).isFile()) {
-        // Whatever the user had is kept aside rather than lost with the regeneration.
-        const QString aside = qpath + ".corrupt";
-        QFile::remove(aside);
-        if (QFile::copy(qpath, aside))
-            osbn::log("[Defaults] Kept the unreadable file as " + name + ".corrupt");
+    if (unusable && QFileInfo(qpath).isFile()) {
+        // Whatever the user had is kept aside rather than lost with the regeneration, under a
+        // name no earlier copy holds; a file that cannot be kept is not replaced.
+        const KeptAside aside = keep_aside(user_path, ".corrupt");
+        if (!aside.ok) {
+            osbn::log("[Defaults] Could not write default settings: could not keep " + name + " aside (" + aside.error + ")");
+            return;
+        }
+        if (aside.fresh) osbn::log("[Defaults] Kept the unreadable file as " + aside.file_name);
     }
     std::string error;
     if (!write_settings_json(user_path, defaults, &error)) {

@@ -4,8 +4,10 @@
 // A missing file, one that cannot be read, or one that holds something other than a JSON object
 // is regenerated whole: every exposed parameter of the core definition at its default, plus the
 // factory look's equip state from the shipped seed ("animations/_defaults/<id>_settings.json").
-// A file that holds an object is never touched here. A file that does not parse is kept beside
-// the new one as "<name>.corrupt" before it is replaced.
+// A file that holds an object is never touched here. A file that does not parse (nesting deeper
+// than the readers accept included) or holds no object is first kept beside the new one as
+// "<name>.corrupt" (".corrupt.2", ... when that name is taken); one that cannot be kept is not
+// replaced.
 #include <string>
 #include <vector>
 

@@ -15,6 +15,7 @@
 
 #include "app/data_reader.h"
 #include "app/debounced_writer.h"
+#include "app/form_cache.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/core_path.h"
@@ -151,8 +152,15 @@ void OverlayHost::_load_form_cache() {
     try {
         const std::string path = paths::form_cache_path();
         if (!QFileInfo::exists(QString::fromStdString(path))) return;
-        const json saved = read_json_file(path);
-        if (!saved.is_object()) throw std::runtime_error("form cache is not an object");
+        json saved;
+        try {
+            saved = read_json_file(path);
+            if (!saved.is_object()) throw std::runtime_error("form cache is not an object");
+        } catch (const std::exception&) {
+            // The save that follows at once would replace the other characters' forms.
+            _form_cache_unsafe = QFileInfo(QString::fromStdString(path)).isFile() && !keep_unreadable_form_cache(path);
+            throw;
+        }
         for (const auto& [k, v] : saved.items()) {
             if (v.is_null()) continue;
             player_form_by_char[k] = v.is_string() ? v.get<std::string>() : v.dump();
@@ -163,6 +171,10 @@ void OverlayHost::_load_form_cache() {
 }
 
 void OverlayHost::_save_form_cache() {
+    if (_form_cache_unsafe) {
+        osbn::log("[FormCache] Save failed (non-fatal): the unreadable file could not be kept aside");
+        return;
+    }
     std::string err;
     if (!write_json_atomic(paths::form_cache_path(), player_form_by_char, 2, false, &err))
         osbn::log("[FormCache] Save failed (non-fatal): " + err);
@@ -181,7 +193,12 @@ void OverlayHost::_select_startup_layers() {
     _init_enabled = {"shadows", "backhair"};
     const json* effects = anim::cfg_get(copy, "effects");
     if (!effects) return;
-    if (!effects->is_object()) throw std::runtime_error("core definition 'effects' is not an object");
+    if (!effects->is_object()) {
+        // An unusable definition: the overlay still starts, with the always-present layers.
+        osbn::log(std::string("[Overlay] Core definition unusable: 'effects' is ") + effects->type_name() +
+                  ", not an object");
+        return;
+    }
     std::set<std::string> disabled;
     if (const json* d = anim::cfg_get(copy, "disable_effects"); d && d->is_array())
         for (const auto& n : *d)

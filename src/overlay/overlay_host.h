@@ -216,6 +216,7 @@ public:
     // ---- construction stages ----
     void _load_form_cache();
     void _save_form_cache();
+    bool _form_cache_unsafe = false;  // an unreadable form cache that could not be kept aside
     void _select_startup_layers();  // _init_enabled
     void _build_renderer_set();     // registry, anim_state, wiring, visuals, config, reader
     void _wire_renderer_dependencies();

@@ -6,10 +6,37 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 namespace osbn::overlay {
+
+namespace {
+
+// A saved coordinate: a number within the range of a screen coordinate (an int). Anything else,
+// 3e9 or 1e300 among them, is refused rather than wrapped or converted without meaning.
+int coordinate(const json& v, const char* name) {
+    if (v.is_number_integer()) {
+        const bool in_range = v.is_number_unsigned()
+                                  ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                  : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                        v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (in_range) return static_cast<int>(v.get<int64_t>());
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+            d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
+            return static_cast<int>(d);
+    } else {
+        return v.get<int>();  // not a number: the library's type error says so
+    }
+    throw std::out_of_range(std::string("saved ") + name + " " + v.dump() + " is out of range");
+}
+
+}  // namespace
 
 QPoint OverlayDesk::_default_window_pos() const {
     try {
@@ -33,8 +60,8 @@ void OverlayDesk::load_window_position() {
             const json data = read_json_file(positions_path);
             if (data.is_object() && data.contains("main_window")) {
                 const json& mw = data.at("main_window");
-                const int x = mw.contains("x") ? mw.at("x").get<int>() : 0;
-                const int y = mw.contains("y") ? mw.at("y").get<int>() : 0;
+                const int x = mw.contains("x") ? coordinate(mw.at("x"), "x") : 0;
+                const int y = mw.contains("y") ? coordinate(mw.at("y"), "y") : 0;
                 // A position on any monitor is kept, not only one on the primary screen.
                 if (!saved_position_usable(QPoint(x, y), _svc.screens(), win_width, win_height)) {
                     log("[Overlay] Saved position is off screen — centering.");
@@ -61,6 +88,11 @@ void OverlayDesk::save_window_position() {
             try {
                 data = read_json_file(positions_path);
             } catch (const json::parse_error&) {
+                // The file is replaced by one holding only the window's position: whatever it
+                // held is kept beside it first, and not replaced when that is impossible.
+                const KeptAside aside = keep_aside(positions_path, ".corrupt");
+                if (!aside.ok) throw std::runtime_error("could not keep the unreadable file aside: " + aside.error);
+                if (aside.fresh) log("[Overlay] Kept the unreadable window positions as " + aside.file_name);
                 data = json::object();
             }
         }

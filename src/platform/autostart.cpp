@@ -1,9 +1,9 @@
 #include "platform/autostart.h"
+#include "platform/save_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -64,14 +64,7 @@ bool write_autostart_entry(const std::string& exe, std::string* error) {
         if (error) *error = "cannot create " + QFileInfo(path).absolutePath().toStdString();
         return false;
     }
-    QSaveFile file(path);
-    const std::string text = autostart_entry_text(exe);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit()) {
-        if (error) *error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return save_file(path.toStdString(), autostart_entry_text(exe), error);
 }
 
 bool remove_autostart_entry(std::string* error) {

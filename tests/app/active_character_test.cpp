@@ -105,6 +105,34 @@ TEST(FormCache, LoadMergesValidEntriesAndSaveRoundTrips) {
     EXPECT_NE(cap.out().find("[FormCache] Save failed (non-fatal): "), std::string::npos);
 }
 
+TEST(FormCache, AnUnreadableCacheIsKeptAsideBeforeTheNextSaveReplacesIt) {
+    const QString dir = test::fresh_dir("formcache-aside");
+    auto bytes_of = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const std::vector<std::string> unreadable = {
+        R"({"korvel": "form_3", "quillet": "egg", )",                         // cut short
+        R"(["korvel", "form_3"])",                                              // not an object
+        "{\"korvel\": " + std::string(50000, '[') + std::string(50000, ']') + "}",  // nested too deep
+    };
+    const std::string path = (dir + "/form_cache.json").toStdString();
+    for (size_t i = 0; i < unreadable.size(); ++i) {
+        SCOPED_TRACE(i);
+        write_file(dir, "form_cache.json", QByteArray::fromStdString(unreadable[i]));
+        clear_log_ring();
+        FormCache cache;
+        load_form_cache(cache, path);
+        EXPECT_TRUE(cache.empty());
+        const std::string aside = "form_cache.json.corrupt" + (i ? "." + std::to_string(i + 1) : std::string());
+        EXPECT_NE(get_recent_log().find("[FormCache] Kept the unreadable file as " + aside), std::string::npos)
+            << get_recent_log();
+        ASSERT_TRUE(save_form_cache({{"dunmarch", "egg"}}, path));
+        EXPECT_EQ(bytes_of(dir + "/" + QString::fromStdString(aside)).toStdString(), unreadable[i]);
+    }
+    EXPECT_EQ(bytes_of(dir + "/form_cache.json.corrupt").toStdString(), unreadable[0]) << "never overwritten";
+}
+
 TEST(UserDataDir, AppDataThenXdgThenHome) {
     EnvGuard a("APPDATA"), x("XDG_DATA_HOME"), h("HOME");
     qputenv("HOME", "/home/someone");

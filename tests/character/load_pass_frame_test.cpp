@@ -84,8 +84,12 @@ TEST_F(PassFrame, SettingsSourcesAndTheirLines) {
         {"no file", nullptr, {}},
         {"list", "[1]",
          {">> [Engine] User settings not an object. Using defaults.",
+          "[Engine] Kept the unreadable settings file as test_settings.json.corrupt",
           "[Settings] READ from disk \u2014 master_scale=(missing), player_level=(not set)"}},
-        {"broken", "{\"a\":", {">> [Engine] User settings corrupted. Using defaults."}},
+        {"broken", "{\"a\":",
+         {">> [Engine] User settings corrupted. Using defaults.",
+          "[Engine] Kept the unreadable settings file as test_settings.json.corrupt.2"}},
+        {"broken again, same bytes: kept once", "{\"a\":", {">> [Engine] User settings corrupted. Using defaults."}},
         {"object", "{\"master_scale\": 0.8}", {"[Settings] READ from disk \u2014 master_scale=0.8, player_level=(not set)"}},
     };
     for (const auto& c : cases) {

@@ -57,8 +57,9 @@ TEST_F(Bootstrap, FourCasesWithTheirLines) {
         {"no file", nullptr, {"[Defaults] Generated tismore_settings.json from core defaults (5 keys)"}, true, false},
         {"non-object", "[]",
          {"[Defaults] tismore_settings.json is valid JSON but not an object \u2014 regenerating from core defaults",
+          "[Defaults] Kept the unreadable file as tismore_settings.json.corrupt",
           "[Defaults] Generated tismore_settings.json from core defaults (5 keys)"},
-         true, false},
+         true, true},
         {"corrupt", "{\"speed\": 1.5, \"loadout\":",
          {"[Defaults] tismore_settings.json is corrupt \u2014 regenerating from core defaults",
           "[Defaults] Kept the unreadable file as tismore_settings.json.corrupt",
@@ -133,4 +134,30 @@ TEST_F(Bootstrap, DefaultsWalkFirstBlockWinsLaterPathOverrides) {
     osbn::test::write_text(QString::fromStdString(other), json{{"x", {{"ui_key", "speed"}, {"default", 3}}}}.dump());
     EXPECT_EQ(_default_settings_from_core({core_path, other})["speed"], 3);
     EXPECT_EQ(_default_settings_from_core({(dir + "/none.json").toStdString()}), json::object());
+}
+
+TEST_F(Bootstrap, EveryUnusableFileIsKeptAsideUnderItsOwnName) {
+    // Nesting far deeper than any reader accepts would overflow the stack when written back: it
+    // is an unreadable file like any other.
+    std::string deep = "{\"master_scale\":0.4,\"variants\":";
+    deep += std::string(50000, '[') + std::string(50000, ']') + "}";
+    const std::vector<std::string> contents = {"{\"speed\": 1.5, \"loadout\":", "7", deep};
+    std::vector<std::string> kept;
+    for (const std::string& bad : contents) {
+        osbn::test::write_text(QString::fromStdString(user_path), bad);
+        osbn::clear_log_ring();
+        run();
+        EXPECT_TRUE(osbn::pyv::deep_equal(file()["speed"], 1)) << "regenerated";
+        ASSERT_EQ(lines().size(), 3u);
+        kept.push_back(lines()[1]);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"[Defaults] Kept the unreadable file as tismore_settings.json.corrupt",
+                                              "[Defaults] Kept the unreadable file as tismore_settings.json.corrupt.2",
+                                              "[Defaults] Kept the unreadable file as tismore_settings.json.corrupt.3"}));
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const QString aside = QString::fromStdString(user_path + ".corrupt" + (i ? "." + std::to_string(i + 1) : ""));
+        QFile f(aside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << aside.toStdString();
+        EXPECT_EQ(f.readAll().toStdString(), contents[i]) << "no copy overwrites an earlier one";
+    }
 }

@@ -2,6 +2,8 @@
 // z-order, power and sleep, efficient mode, docking and snapping, menus and cards.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/log.h"
 #include "app/paths.h"
 #include "overlay/desk_startup.h"
@@ -497,6 +499,75 @@ TEST(PositionStore, LoadSaveRoundTrip) {
     clear_log_ring();
     d.load_window_position();
     EXPECT_TRUE(log_has("[Overlay] Saved position is off screen — centering."));
+}
+
+TEST(PositionStore, AnUnreadableFileIsKeptAsideBeforeTheSaveReplacesIt) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    const QString dir = test::fresh_dir("positions-aside");
+    d.positions_path = (dir + "/json/positions.json").toStdString();
+    auto put = [&](const QByteArray& bytes) {
+        QDir().mkpath(dir + "/json");
+        QFile f(QString::fromStdString(d.positions_path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto bytes_of = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const std::string deep = "{\"lore\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+    const QByteArray first = "{ \"lore\": {\"page\": 3}, not json", second = QByteArray::fromStdString(deep);
+    put(first);
+    clear_log_ring();
+    rig.host->move(100, 50);
+    d.save_window_position();
+    EXPECT_EQ(read_json_file(d.positions_path).dump(), R"({"main_window":{"x":100,"y":50}})");
+    EXPECT_EQ(bytes_of(dir + "/json/positions.json.corrupt"), first);
+    EXPECT_TRUE(log_has("[Overlay] Kept the unreadable window positions as positions.json.corrupt"));
+    // A second unreadable file gets its own copy; the first copy stays.
+    put(second);
+    d.save_window_position();
+    EXPECT_EQ(bytes_of(dir + "/json/positions.json.corrupt"), first);
+    EXPECT_EQ(bytes_of(dir + "/json/positions.json.corrupt.2"), second);
+    EXPECT_EQ(read_json_file(d.positions_path).dump(), R"({"main_window":{"x":100,"y":50}})");
+}
+
+TEST(PositionStore, CoordinatesOutsideTheIntRangeAreRefused) {
+    DeskRig rig(false);
+    auto& d = *rig.desk;
+    const QString dir = test::fresh_dir("positions-range");
+    d.positions_path = (dir + "/json/positions.json").toStdString();
+    QDir().mkpath(dir + "/json");
+    struct Case {
+        const char* text;
+        std::optional<QPoint> placed;  // nullopt: refused, centred with the failure line
+    } cases[] = {
+        {R"({"main_window": {"x": 3000000000, "y": 10}})", std::nullopt},
+        {R"({"main_window": {"x": 10, "y": -3000000000}})", std::nullopt},
+        {R"({"main_window": {"x": 1e300, "y": 10}})", std::nullopt},
+        {R"({"main_window": {"x": 18446744073709551615, "y": 10}})", std::nullopt},
+        {R"({"main_window": {"x": -2147483649.0, "y": 10}})", std::nullopt},
+        {R"({"main_window": {"x": 120, "y": 30.7}})", QPoint(120, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(QString::fromStdString(d.positions_path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        rig.host->move(1, 1);
+        clear_log_ring();
+        d.load_window_position();
+        if (c.placed) {
+            EXPECT_EQ(rig.host->pos(), *c.placed);
+            EXPECT_FALSE(log_has("Failed to load window position"));
+        } else {
+            EXPECT_EQ(rig.host->pos(), QPoint(660, 4)) << "centred";
+            EXPECT_TRUE(log_has("[Overlay] Failed to load window position: "));
+            EXPECT_FALSE(log_has("off screen")) << "refused, not wrapped onto some place";
+        }
+    }
 }
 
 TEST(Docking, ConfigWindowAndDrawerDockTearOffAndSnap) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/log.h"
+#include "app/paths.h"
 #include "host_fixture.h"
 #include "overlay/overlay_desk.h"
 #include "window_doubles.h"
@@ -84,6 +85,44 @@ TEST_F(HostRules, LayerSelectionAtStart) {
     }
     auto h = make(with_effects(json::parse(R"({"hair": {"enabled": true, "layer": "hair"}})")));
     EXPECT_NE(osbn::get_recent_log().find("[Debug2] hair enabled=True, layer=hair, ui_slot=?"), std::string::npos);
+}
+
+TEST_F(HostRules, ADefinitionWhoseEffectsIsNoObjectIsUnusableButTheOverlayStarts) {
+    for (const json& effects : {json::array({1}), json(5), json("cape"), json(nullptr)}) {
+        SCOPED_TRACE(effects.dump());
+        osbn::clear_log_ring();
+        auto h = make(with_effects(effects));
+        EXPECT_EQ(h->layer_renderers.names(), (std::vector<std::string>{"shadows", "backhair"}));
+        const std::string log = osbn::get_recent_log();
+        EXPECT_EQ(count_of(log, "[Overlay] Core definition unusable: 'effects' is " + std::string(effects.type_name()) +
+                                    ", not an object"),
+                  1u)
+            << log;
+        // The definition loads no further, and the overlay goes on drawing.
+        h->load_hunter_json();
+        h->show();
+        pump_ms(100);
+        EXPECT_TRUE(h->isVisible());
+    }
+}
+
+TEST_F(HostRules, AnUnreadableFormCacheIsKeptAsideBeforeTheHostRewritesIt) {
+    const QString path = QString::fromStdString(paths::form_cache_path());
+    const QByteArray old = R"({"korvel": "form_3", "quillet": "egg", )";
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path + ".corrupt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    }
+    auto h = make(small_character());
+    QFile aside(path + ".corrupt");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the other characters' forms are kept";
+    EXPECT_EQ(aside.readAll(), old);
+    EXPECT_TRUE(read_json_file(path.toStdString()).is_object()) << "the host's own save went ahead";
+    QFile::remove(path);
+    QFile::remove(path + ".corrupt");
 }
 
 TEST_F(HostRules, RendererLinks) {
