@@ -26,6 +26,7 @@
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
 #include "platform/save_file.h"
+#include "platform/process_life.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     remove_unfinished_saves();
+    // This is the only instance now: an audio worker still registered belongs to a run that
+    // was killed, and would go on playing its loops next to ours.
+    osbn::SoundManager::end_orphaned_workers();
 
     // 5. The Qt application.
     osbn::CrashGuardedApplication app(argc, argv);
@@ -150,6 +154,17 @@ int main(int argc, char** argv) {
     // transparent. (Tray: added by its area.) 10. Power notifications: added by their area.
     osbn::overlay::load_canvas_from_core(osbn::core_json_path());
     osbn::overlay::OverlayHost host{boot_player_state()};
+    // Logout, `systemctl --user stop`, kill and Ctrl+C end the program the way EXIT APP does,
+    // so the lock, the socket and the audio worker go with it.
+    osbn::platform::TerminationRequests termination;
+    bool terminated = false;
+    QObject::connect(&termination, &osbn::platform::TerminationRequests::requested, &host,
+                     [&host, &terminated](int signal_number) {
+                         osbn::log(std::string("[Overlay] ") + osbn::platform::TerminationRequests::name(signal_number) +
+                                   " received: closing");
+                         terminated = true;
+                         host.close_now();
+                     });
     host.setWindowOpacity(0.0);
     host.show();
     host._setup_tray();
@@ -174,6 +189,8 @@ int main(int argc, char** argv) {
     // 15. The first-run welcome card, once per process, unless the user dismissed it for good.
     osbn::overlay::schedule_first_run_welcome(*host.desk, osbn::app_settings::get);
 
-    // 16. Event loop.
+    // 16. Event loop (unless a termination request already closed the host during start-up,
+    // when there was no loop yet to end).
+    if (terminated) return 0;
     return app.exec();
 }

@@ -3,14 +3,18 @@
 #include "app/json_io.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
+#include "platform/process_life.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +46,15 @@ constexpr int SILENT_CHECKS_BEFORE_EXIT = 2;
 constexpr double IDLE_PAUSE_S = 0.005;
 constexpr double LIBRARY_FAILURE_PAUSE_S = 2.0;
 constexpr long TALLY_PERIOD = 100;
+// Sound files are read whole into memory before decoding; nothing the program plays comes near
+// this, and a file that grows without end (or a device) can then never hold the worker.
+constexpr long long MAX_SOUND_FILE_BYTES = 64LL * 1024 * 1024;
+// The reader answers a probe only while the main thread has turned its loop within this time,
+// so a main thread stuck in the sound library shows as a worker that stopped answering.
+constexpr double MAIN_STALL_LIMIT_S = 10.0;
+// After the end of its input the worker ends by itself; a main thread that is still busy this
+// long after it is not waited for.
+constexpr double EXIT_GRACE_S = 5.0;
 
 void wlog(const std::string& message) { audio_files::append_log("pid", message); }
 
@@ -65,6 +78,9 @@ std::string base_name(const std::string& p) {
 // ---- state shared by the reader thread and the main thread ----------------------------------
 
 std::atomic<bool> g_quit{false};
+std::atomic<double> g_main_beat{0.0};  // monotonic time of the main thread's latest turn
+
+void beat() { g_main_beat.store(monotonic()); }
 
 struct CommandQueue {
     std::mutex lock;
@@ -118,6 +134,37 @@ CommandQueue& queue() {
     return *q;
 }
 
+// The parent's liveness probe: one line {"op": "ping"}, answered by the reader itself (it is never
+// queued or counted) with "pong" on standard output.
+bool is_probe(const std::string& line) {
+    if (line.find("\"ping\"") == std::string::npos) return false;
+    try {
+        const json cmd = parse_json(line);
+        return cmd.is_object() && cmd.contains("op") && cmd["op"] == "ping";
+    } catch (...) {
+        return false;
+    }
+}
+
+void answer_probe() {
+    if (monotonic() - g_main_beat.load() > MAIN_STALL_LIMIT_S) return;  // the main thread is stuck
+    // Never wait on a parent that does not read: write only when the pipe has room.
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return;
+    (void)!::write(STDOUT_FILENO, "pong\n", 5);
+}
+
+void take_line(std::string line) {
+    if (is_probe(line)) {
+        answer_probe();
+        return;
+    }
+    try {
+        queue().push(std::move(line));
+    } catch (...) {
+    }
+}
+
 void stdin_reader() {
     std::string pending;
     char buf[8192];
@@ -129,21 +176,19 @@ void stdin_reader() {
         std::size_t start = 0;
         for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
             if (g_quit.load()) return;
-            try {
-                queue().push(pending.substr(start, nl - start + 1));
-            } catch (...) {
-            }
+            take_line(pending.substr(start, nl - start + 1));
         }
         pending.erase(0, start);
     }
-    if (!pending.empty() && !g_quit.load()) {
-        try {
-            queue().push(pending);
-        } catch (...) {
-        }
-    }
+    if (!pending.empty() && !g_quit.load()) take_line(pending);
     wlog("stdin reader thread exiting (EOF or error) \xE2\x80\x94 signalling main quit");
     g_quit.store(true);
+    // The main thread ends the process when it sees the flag; one stuck in the sound library
+    // (a file that never ends loading, a driver that hangs) must not keep an orphan alive.
+    const double deadline = monotonic() + EXIT_GRACE_S;
+    while (monotonic() < deadline) sleep_s(0.01);
+    wlog("main thread still busy after the end of input \xE2\x80\x94 exiting now");
+    ::_exit(EXIT_CLEAN);
 }
 
 // ---- main thread --------------------------------------------------------------------------
@@ -171,11 +216,59 @@ struct Worker {
 
     static int mix_level(double level) { return static_cast<int>(level * MIX_MAX_VOLUME + 0.5); }
 
+    // The whole file, when it is a regular file no larger than the cap. Opening never blocks
+    // (a FIFO or a device is refused before anything is read from it), and the bytes checked are
+    // the bytes decoded, whatever happens to the path meanwhile.
+    static bool read_sound_file(const std::string& path, std::vector<char>& out, std::string& error) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        bool ok = ::fstat(fd, &st) == 0;
+        if (!ok) error = std::strerror(errno);
+        else if (!S_ISREG(st.st_mode)) ok = false, error = "not a regular file";
+        else if (st.st_size > MAX_SOUND_FILE_BYTES) ok = false, error = "larger than " + std::to_string(MAX_SOUND_FILE_BYTES) + " bytes";
+        if (ok) {
+            out.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
+            std::size_t have = 0;
+            for (;;) {
+                if (have == out.size()) {
+                    if (out.size() > static_cast<std::size_t>(MAX_SOUND_FILE_BYTES)) {
+                        ok = false;
+                        error = "larger than " + std::to_string(MAX_SOUND_FILE_BYTES) + " bytes";
+                        break;
+                    }
+                    out.resize(std::min<std::size_t>(out.size() * 2, MAX_SOUND_FILE_BYTES + 1));
+                }
+                const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    ok = false;
+                    error = std::strerror(errno);
+                    break;
+                }
+                if (n == 0) break;
+                have += static_cast<std::size_t>(n);
+            }
+            out.resize(have);
+        }
+        ::close(fd);
+        return ok;
+    }
+
     Mix_Chunk* get_sound(const std::string& path) {
         if (auto it = sounds.find(path); it != sounds.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        std::vector<char> bytes;
+        std::string error;
+        Mix_Chunk* chunk = nullptr;
+        if (read_sound_file(path, bytes, error)) {
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            if (!chunk) error = Mix_GetError();
+        }
         if (!chunk) {
-            wlog("Sound() load failed for " + path + ": " + Mix_GetError());
+            wlog("Sound() load failed for " + path + ": " + error);
             return nullptr;
         }
         sounds.emplace(path, chunk);
@@ -370,6 +463,7 @@ struct Worker {
         wlog("entering main dispatch loop");
         last_health_check = monotonic();
         for (;;) {
+            beat();
             if (g_quit.load()) return EXIT_CLEAN;
             const double now = monotonic();
             if (now - last_health_check > HEALTH_CHECK_INTERVAL_S) {
@@ -395,6 +489,7 @@ bool init_mixer() {
     const double deadline = monotonic() + INIT_RETRY_MAX_SECONDS;
     int attempt = 0;
     while (monotonic() < deadline) {
+        beat();
         if (g_quit.load()) return false;
         ++attempt;
         const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
@@ -423,6 +518,10 @@ bool is_worker_command_line(int argc, char** argv) {
 }
 
 int _main() {
+    // Killed with the program, even when the program was killed; the end of the input covers
+    // a parent that went before this line ran.
+    platform::die_with_parent();
+    beat();
     wlog("worker process started");
     audio_files::register_pid(static_cast<long>(::getpid()));
     std::thread(stdin_reader).detach();

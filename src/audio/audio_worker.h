@@ -1,8 +1,10 @@
 #pragma once
 // The audio worker: the program's own executable started again with "--audio-worker". It plays
 // every sound of the program in a separate process, so that a failing audio device, driver or
-// mixer never stops the overlay. It reads one JSON command per line on standard input, never
-// answers, and appends its events to the diagnostic log (audio/worker_files.h).
+// mixer never stops the overlay. It reads one JSON command per line on standard input, answers
+// only the parent's liveness probe ("pong" on standard output, while its main thread is not
+// stuck), and appends its events to the diagnostic log (audio/worker_files.h). It ends with its
+// input, even when its main thread is busy, and with its parent.
 namespace osbn::audio_worker {
 
 // Exit statuses of the worker process.

@@ -136,10 +136,14 @@ std::optional<std::string> OverlaySound::_resolve_sound_path(const std::string& 
     const std::string cid = _sound_char_id();
     // Names come from character definitions: only a plain file name inside the sounds folder.
     if (!is_single_path_component(filename) || !is_single_path_component(cid)) return std::nullopt;
-    const std::string plain = pak::asset_root() + "/animations/" + cid + "/sounds/" + filename;
-    if (file_exists(plain)) return plain;
     try {
-        if (!pak::PAK_MODE()) return std::nullopt;
+        // In pack mode only the packs are read: a loose file beside the program never stands in
+        // for a packed sound (nobody checks what it is, and the worker would have to open it).
+        if (!pak::PAK_MODE()) {
+            const std::string plain = pak::asset_root() + "/animations/" + cid + "/sounds/" + filename;
+            if (file_exists(plain)) return plain;
+            return std::nullopt;
+        }
         const std::string key = "animations/" + cid + "/sounds/" + filename;
         if (!pak::exists(key)) return std::nullopt;
         const std::string sub = "ostrebane_audio_cache_chars_" + cid;

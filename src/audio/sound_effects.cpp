@@ -24,6 +24,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -43,6 +44,12 @@ constexpr const char* GEAR_CACHE_SUB = "ostrebane_audio_cache_gear";
 constexpr const char* PLAY_CACHE_SUB = "ostrebane_audio_cache_snd";
 constexpr double LOOP_HEARTBEAT_S = 1.0;
 constexpr double LOOP_VOL_EPSILON = 0.012;
+// The liveness probe: every PROBE_INTERVAL_S the worker gets {"op": "ping"} and answers "pong"
+// from a thread that loading and mixing never block, as long as its main thread still turns.
+// A worker that has not answered for ANSWER_LIMIT_S is killed and replaced. Generous: a loaded
+// machine must never lose a working worker.
+constexpr double PROBE_INTERVAL_S = 2.0;
+constexpr double ANSWER_LIMIT_S = 20.0;
 
 double monotonic() {
     using namespace std::chrono;
@@ -56,11 +63,23 @@ bool disk_exists(const std::string& p) {
     return !p.empty() && ::stat(p.c_str(), &st) == 0;
 }
 
+// Whether `path` names a file of the plain asset tree beside the program.
+bool inside_asset_tree(const std::string& path) {
+    if (path.empty()) return false;
+    if (path[0] != '/') return true;  // relative paths are asset keys
+    const std::string tree = pak::asset_root() + "/animations/";
+    return path.compare(0, tree.size(), tree) == 0;
+}
+
 // ---- worker supervision state ------------------------------------------------------------
 
 struct WorkerHandle {
     pid_t pid = -1;
-    int fd = -1;
+    int fd = -1;              // the worker's standard input
+    int answers = -1;         // its standard output: the probe's answers
+    double last_answer = 0.0; // monotonic time of the latest answer (the start counts as one)
+    double last_probe = 0.0;
+    std::string tail;         // the end of the answers read so far, for an answer split between reads
 };
 
 std::mutex g_worker_lock;
@@ -70,6 +89,8 @@ std::atomic<long long> g_generation{0};
 std::vector<pid_t> g_unreaped;  // killed children not yet collected
 std::string g_exe_override;
 std::function<void(const std::string&)> g_tap;
+std::atomic<double> g_probe_interval{PROBE_INTERVAL_S};
+std::atomic<double> g_answer_limit{ANSWER_LIMIT_S};
 
 std::mutex g_master_lock;
 double g_master_volume = 1.0;
@@ -131,6 +152,7 @@ void forget_worker_locked(double wait_s) {
         if (!collected) g_unreaped.push_back(pid);
     }
     if (g_worker->fd >= 0) ::close(g_worker->fd);
+    if (g_worker->answers >= 0) ::close(g_worker->answers);
     g_worker.reset();
 }
 
@@ -209,8 +231,53 @@ WriteResult write_line_locked(const std::string& line) {
 }
 
 void send_raw(const SoundCommand& cmd);
+double get_master();
 
-void spawn_locked(const std::vector<std::string>& args, bool& started) {
+// ---- the supervisor thread ---------------------------------------------------------------
+//
+// One long-lived thread probes the worker and starts every worker. Starting them all from it
+// matters: a worker dies with the thread that started it (platform::die_with_parent), and a
+// caller's thread may end long before the program does.
+
+struct Supervisor {
+    std::mutex lock;
+    std::condition_variable wake, done;
+    const std::function<void()>* job = nullptr;  // one at a time: callers hold g_worker_lock
+    bool job_done = false;
+    std::thread::id id;
+};
+
+void supervise(Supervisor* s);
+
+Supervisor& supervisor() {
+    // Never destroyed: the detached thread waits on it until the process ends.
+    static Supervisor* s = [] {
+        auto* made = new Supervisor;
+        std::lock_guard<std::mutex> guard(made->lock);  // the thread starts once the id is stored
+        std::thread t(supervise, made);
+        made->id = t.get_id();
+        t.detach();
+        return made;
+    }();
+    return *s;
+}
+
+// Runs `fn` on the supervisor thread and waits for it.
+void on_supervisor(const std::function<void()>& fn) {
+    Supervisor& s = supervisor();
+    if (std::this_thread::get_id() == s.id) {
+        fn();
+        return;
+    }
+    std::unique_lock<std::mutex> guard(s.lock);
+    s.job = &fn;
+    s.job_done = false;
+    s.wake.notify_all();
+    s.done.wait(guard, [&] { return s.job_done; });
+    s.job = nullptr;
+}
+
+void spawn_now_locked(const std::vector<std::string>& args, bool& started) {
     started = false;
     static std::once_flag sigpipe_once;
     // A dead worker must not take the overlay with it: writes to its pipe then fail with EPIPE.
@@ -221,11 +288,18 @@ void spawn_locked(const std::vector<std::string>& args, bool& started) {
         mlog("spawn FAILED args=[...]: pipe: " + std::string(std::strerror(errno)));
         return;
     }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        mlog("spawn FAILED args=[...]: pipe: " + std::string(std::strerror(errno)));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -233,6 +307,8 @@ void spawn_locked(const std::vector<std::string>& args, bool& started) {
     sigemptyset(&none);
     sigemptyset(&def);
     sigaddset(&def, SIGPIPE);
+    sigaddset(&def, SIGTERM);
+    sigaddset(&def, SIGINT);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &def);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -245,8 +321,10 @@ void spawn_locked(const std::vector<std::string>& args, bool& started) {
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     ::close(fds[0]);
+    ::close(out[1]);
     if (rc != 0) {
         ::close(fds[1]);
+        ::close(out[0]);
         std::string list = "[";
         for (std::size_t i = 0; i < args.size(); ++i) list += (i ? ", " : "") + quote_arg(args[i]);
         list += "]";
@@ -255,10 +333,83 @@ void spawn_locked(const std::vector<std::string>& args, bool& started) {
     }
     // Writes never wait on a worker that stopped reading: a full pipe drops the command.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    g_worker = WorkerHandle{pid, fds[1]};
+    ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    const double now = monotonic();
+    g_worker = WorkerHandle{pid, fds[1], out[0], now, now, {}};
     mlog("spawned worker pid " + std::to_string(pid));
     ++g_generation;
     started = true;
+}
+
+void spawn_locked(const std::vector<std::string>& args, bool& started) {
+    on_supervisor([&] { spawn_now_locked(args, started); });
+}
+
+std::string one_decimal(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// One round of the probe: collects the answers, replaces a worker that has not answered for
+// the limit, and sends the next probe. Returns true when it started a new worker.
+bool probe_worker() {
+    // Never waits for the lock: a caller holding it may be waiting for this thread to start a worker.
+    std::unique_lock<std::mutex> guard(g_worker_lock, std::try_to_lock);
+    if (!guard || !g_worker || !alive_locked()) return false;
+    WorkerHandle& w = *g_worker;
+    const double now = monotonic();
+    char buf[256];
+    for (ssize_t n; (n = ::read(w.answers, buf, sizeof buf)) > 0;) {
+        w.tail.append(buf, static_cast<std::size_t>(n));
+        if (w.tail.find("pong") != std::string::npos) w.last_answer = now;
+        if (w.tail.size() > 3) w.tail.erase(0, w.tail.size() - 3);
+    }
+    const double silent = now - w.last_answer;
+    if (silent > g_answer_limit.load()) {
+        mlog("worker pid " + std::to_string(w.pid) + " did not answer for " + one_decimal(silent) +
+             "s \xE2\x80\x94 killed, starting a new one");
+        forget_worker_locked(0.5);
+        g_last_spawn_attempt = now;
+        const std::string exe = SoundManager::_own_exe_path();
+        bool started = false;
+        if (!exe.empty()) spawn_now_locked({exe, "--audio-worker"}, started);
+        if (started) {
+            // Like every new worker, the replacement gets the master volume first; the loops
+            // follow through their generation check.
+            const std::string line = SoundCommand().text("op", "master_volume").number("volume", get_master()).line();
+            if (write_line_locked(line + "\n") == WriteResult::Written && g_tap) g_tap(line);
+        }
+        return started;
+    }
+    if (now - w.last_probe >= g_probe_interval.load()) {
+        w.last_probe = now;
+        if (write_line_locked("{\"op\": \"ping\"}\n") == WriteResult::Broken) forget_worker_locked(0.0);
+    }
+    return false;
+}
+
+void supervise(Supervisor* s) {
+    std::unique_lock<std::mutex> guard(s->lock);
+    for (;;) {
+        const double step = std::clamp(g_probe_interval.load() / 2.0, 0.01, 1.0);
+        s->wake.wait_for(guard, std::chrono::duration<double>(step), [&] { return s->job && !s->job_done; });
+        if (s->job && !s->job_done) {
+            try {
+                (*s->job)();
+            } catch (...) {
+            }
+            s->job_done = true;
+            s->done.notify_all();
+            continue;
+        }
+        guard.unlock();
+        try {
+            probe_worker();
+        } catch (...) {
+        }
+        guard.lock();
+    }
 }
 
 bool ensure_worker() {
@@ -399,8 +550,9 @@ std::string SoundManager::GEAR_SOUNDS_DIR() { return paths::exe_dir() + "/animat
 std::optional<std::string> SoundManager::_resolve_gear_sound(const std::string& filename, const std::string& sounds_dir) {
     try {
         if (!is_single_path_component(filename)) return std::nullopt;
+        // In pack mode only the packs are read: no loose file stands in for a packed sound.
         const std::string loose = sounds_dir + "/" + filename;
-        if (disk_exists(loose)) return loose;
+        if (!pak::PAK_MODE() && disk_exists(loose)) return loose;
         const std::string key = "animations/interface/gear_sounds/" + filename;
         if (!pak::exists(key)) return std::nullopt;
         std::lock_guard<std::mutex> guard(g_extract_lock);
@@ -421,7 +573,14 @@ std::optional<std::string> SoundManager::_resolve_gear_sound(const std::string& 
 std::optional<std::string> SoundManager::_resolve_playable(const std::string& path) {
     try {
         if (path.empty()) return std::nullopt;
-        if (disk_exists(path)) return path;
+        if (!pak::PAK_MODE()) {
+            if (disk_exists(path)) return path;
+        } else if (!pak::exists(path)) {
+            // In pack mode only the packs are read for the asset tree; files elsewhere (the
+            // copies made out of the packs) are played as they are.
+            if (inside_asset_tree(path) || !disk_exists(path)) return std::nullopt;
+            return path;
+        }
         if (!pak::exists(path)) return std::nullopt;
         std::lock_guard<std::mutex> guard(g_extract_lock);
         if (auto it = g_play_cache.find(path); it != g_play_cache.end()) {
@@ -726,6 +885,12 @@ void SoundManager::reload_worker(const std::string& reason) {
     }
 }
 
+int SoundManager::end_orphaned_workers() {
+    const int count = _kill_all_known_workers();
+    if (count > 0) mlog("ended " + std::to_string(count) + " audio worker(s) left by an earlier run");
+    return count;
+}
+
 long long SoundManager::_worker_generation() { return g_generation.load(); }
 
 long SoundManager::_worker_pid() {
@@ -743,8 +908,14 @@ void SoundManager::_set_command_tap(std::function<void(const std::string&)> tap)
     g_tap = std::move(tap);
 }
 
+void SoundManager::_set_probe_timing(double interval_s, double limit_s) {
+    g_probe_interval = interval_s;
+    g_answer_limit = limit_s;
+}
+
 void SoundManager::_reset_state_for_tests() {
     shutdown_worker();
+    _set_probe_timing(PROBE_INTERVAL_S, ANSWER_LIMIT_S);
     {
         std::lock_guard<std::mutex> guard(g_worker_lock);
         g_last_spawn_attempt = 0.0;

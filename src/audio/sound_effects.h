@@ -3,7 +3,8 @@
 // it turns a sound reference (a gear sound's file name, or a path that may lie inside the asset
 // packs) into a file on disk, writes one command line to the audio worker process and returns
 // at once. Loops are kept alive with as few commands as possible; the worker is started by the
-// first command, replaced after it ends (at most once a second) and killed at quit and reload.
+// first command, replaced after it ends (at most once a second) or stops answering its liveness
+// probe, and killed at quit and reload.
 //
 // Every operation catches its own failures and returns a neutral result: audio never fails its
 // caller. All operations may be called from any thread; the program calls them on the GUI thread.
@@ -52,6 +53,9 @@ public:
     // ---- worker control ----
     static void shutdown_worker();
     static void reload_worker(const std::string& reason = "");
+    // Ends the registered workers of this program that an earlier run left behind (a run that
+    // was killed); called at start, once this process is the only instance. Returns how many.
+    static int end_orphaned_workers();
 
     // ---- internals (used by the loop code and by tests) ----
     static std::optional<std::string> _resolve_gear_sound(const std::string& filename, const std::string& sounds_dir);
@@ -67,6 +71,8 @@ public:
     // every command line written to a worker, and a reset of the process-wide sound state.
     static void _set_worker_executable(const std::string& path);
     static void _set_command_tap(std::function<void(const std::string&)> tap);
+    // The liveness probe's spacing and the silence after which a worker is replaced (seconds).
+    static void _set_probe_timing(double interval_s, double limit_s);
     static void _reset_state_for_tests();
 };
 

@@ -381,6 +381,10 @@ bool OverlayHost::_confirm_unsaved_config() {
 
 void OverlayHost::force_close() {
     if (!_confirm_unsaved_config()) return;
+    close_now();
+}
+
+void OverlayHost::close_now() {
     osbn::log("");
     osbn::log("[Overlay] Stopping loops cleanly...");
     close();

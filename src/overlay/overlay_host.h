@@ -273,6 +273,9 @@ public:
 
     // ---- shutdown ----
     void force_close();
+    // The same orderly close without the unsaved-changes question: for a termination request
+    // of the session, when nobody is there to answer it (unapplied edits are left unapplied).
+    void close_now();
     bool _confirm_unsaved_config();
 
     // ---- window and chrome (the desk does the work) ----

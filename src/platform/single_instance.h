@@ -3,7 +3,10 @@
 //
 // A lock file in the user's private runtime folder (or the user-data folder when there is none)
 // holds the claim for the life of the process; a lock left by a crashed process is recognised
-// as stale and taken over. Names carry the user id, so another user can never block start-up.
+// as stale and taken over, also when its process id now belongs to another program or it was
+// written under another host name: only a lock that a live process holds counts. The local
+// socket lives in the same folder, never in the shared temporary folder. Names carry the user
+// id, so another user can never block start-up.
 #include <memory>
 #include <string>
 
@@ -23,12 +26,13 @@ public:
     // Claims the instance; false when another live process of this user holds it.
     bool acquire();
     bool held() const;
-    // Publishes the per-user local-socket name of the running instance, so later tools can
-    // reach it. Needs the Qt application; call after it exists. No effect unless held.
+    // Publishes the per-user local socket of the running instance (socket_path()), so later
+    // tools can reach it. Needs the Qt application; call after it exists. No effect unless held.
     bool listen();
 
     std::string lock_path() const;
     std::string server_name() const;  // "<name>-<uid>"
+    std::string socket_path() const;  // the socket's file: "<runtime folder>/<name>-<uid>"
 
 private:
     std::string name_;

@@ -30,24 +30,14 @@ protected:
         if (!volume_member.isEmpty()) l += ", \"volume\": " + volume_member.toUtf8();
         return l + "}\n";
     }
-    // A FIFO whose load blocks the worker's main thread until the test opens it for writing:
-    // lines that arrive meanwhile pile up in the worker's queue.
-    QString make_gate() const {
-        const QString fifo = dir + "/gate.wav";
-        ::mkfifo(fifo.toUtf8().constData(), 0600);
-        return fifo;
+    // A worker on the disk driver whose output folder does not exist yet: its mixer fails to
+    // open and is retried every 0.5 s, so lines that arrive meanwhile pile up in its queue until
+    // the test makes the folder (open_gate).
+    static QString gated_output(const QString& folder, const QString& name) { return folder + "/later/" + name; }
+    static bool wait_gate_closed() {
+        return wait_until([] { return worker_log().contains("Mix_OpenAudio() failed (attempt 1): "); }, 20000);
     }
-    // Waits until the worker has the FIFO open for reading (it then blocks reading it) and
-    // returns the write end; -1 when that does not happen in time.
-    static int hold_gate(const QString& fifo) {
-        int fd = -1;
-        wait_until([&] { return (fd = ::open(fifo.toUtf8().constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000);
-        return fd;
-    }
-    static void release_gate(int fd) {
-        (void)::write(fd, "junk", 4);
-        ::close(fd);
-    }
+    static void open_gate(const QString& folder) { QDir().mkpath(folder + "/later"); }
 };
 
 TEST_F(AudioWorker, ScalesEveryStartByVolumeAndMaster) {
@@ -203,26 +193,71 @@ TEST_F(AudioWorker, StartsLogsAndRegistersItsPid) {
 }
 
 TEST_F(AudioWorker, AFloodKeepsTheNewest4096LinesAndTheLatestMasterVolume) {
-    const QString gate = make_gate();
-    DirectWorker w("disk", dir + "/flood.raw");
-    w.send(play(gate));
-    const int gate_fd = hold_gate(gate);  // the main thread now blocks in the load of the FIFO
-    ASSERT_GE(gate_fd, 0);
+    const QString out = gated_output(dir, "flood.raw");
+    DirectWorker w("disk", out);
+    ASSERT_TRUE(wait_gate_closed()) << worker_log().toStdString();  // the main thread retries the mixer
     w.send("{\"op\": \"master_volume\", \"volume\": 0.25}\n");
     QByteArray flood;
     for (int i = 0; i < 5000; ++i) flood += "{\"op\": \"loop_volume\", \"key\": \"x\", \"volume\": 0.5}\n";
     w.send(flood);
     w.send(play(tone));
     QThread::msleep(300);  // let the reader move everything into the queue
-    release_gate(gate_fd);
+    open_gate(dir);
     ASSERT_TRUE(wait_until([] { return worker_log().contains("processed 4000 commands"); }, 20000)) << worker_log().toStdString();
     QThread::msleep(700);
     EXPECT_EQ(w.finish(), 0);
     const QString log = worker_log();
-    // 1 (the gate) + the master line kept aside + the newest 4096 lines.
+    // The master line kept aside + the newest 4096 lines.
     EXPECT_TRUE(log.contains("processed 4000 commands")) << log.toStdString();
     EXPECT_FALSE(log.contains("processed 4100 commands"));
-    EXPECT_NEAR(raw_peak(dir + "/flood.raw"), 16000 * 0.25, 400) << "the master volume survived the flood";
+    EXPECT_NEAR(raw_peak(out), 16000 * 0.25, 400) << "the master volume survived the flood";
+}
+
+// Only regular files up to the size cap are opened: a FIFO, a link to a device, a folder and
+// an oversized file are refused at once with a load-failure line, and the worker goes on
+// playing, answers its probe and ends with its input.
+TEST_F(AudioWorker, OnlyRegularFilesUnderTheCapAreOpenedAndTheWorkerStaysResponsive) {
+    const QString fifo = dir + "/fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    const QString zero = dir + "/zero.wav";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString folder = dir + "/folder.wav";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString big = dir + "/big.wav";  // sparse: no disk space taken
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {{fifo, "not a regular file"},
+                                     {zero, "not a regular file"},
+                                     {folder, "not a regular file"},
+                                     {big, "larger than 67108864 bytes"}};
+    DirectWorker w("disk", dir + "/out.raw");
+    for (const Case& c : cases) {
+        w.send(play(c.path));
+        w.send("{\"op\": \"loop_start\", \"key\": \"k\", \"path\": \"" + c.path.toUtf8() + "\"}\n");
+    }
+    w.send(play(tone));
+    w.send("{\"op\": \"ping\"}\n");
+    QByteArray answers;
+    ASSERT_TRUE(wait_until([&] {
+        w.proc.waitForReadyRead(50);
+        answers += w.proc.readAllStandardOutput();
+        return answers.contains("pong\n");
+    }, 30000)) << worker_log().toStdString();
+    ASSERT_TRUE(wait_until([&] { return raw_peak(dir + "/out.raw") >= 16000 - 400; }, 30000)) << "the tone after them plays";
+    EXPECT_EQ(w.finish(30000), 0);
+    const QString log = worker_log();
+    for (const Case& c : cases) {
+        EXPECT_EQ(log.count("Sound() load failed for " + c.path + ": " + c.reason + "\n"), 2) << c.path.toStdString() << "\n"
+                                                                                            << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains("command dispatch crashed"));
 }
 
 TEST_F(AudioWorker, InputClosedWhileTheMixerIsRetriedEndsWithoutTheGaveUpLine) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <sys/stat.h>
 #include <stdexcept>
 
 using namespace osbn::audio_test;
@@ -161,9 +162,34 @@ TEST_F(OverlaySoundTest, PackedSoundsAreCopiedOnceAndAgainWhenTheCopyVanished) {
     QFile::remove(QString::fromStdString(*copy));
     EXPECT_EQ(snd->_resolve_sound_path("bee_hovering_sound.wav"), copy);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(*copy))) << "a copy removed while running is made again";
-    // A plain file beside the program wins over the packs.
-    const QString plain = sound("korvel", "bee_hovering_sound.wav");
-    EXPECT_EQ(snd->_resolve_sound_path("bee_hovering_sound.wav"), plain.toStdString());
+}
+
+// In pack mode only the packs are read: a loose file beside the program (a sound, a link to a
+// device, a FIFO) never stands in for a packed one, and one the packs lack is not played.
+TEST_F(OverlaySoundTest, InPackModeLooseFilesBesideTheProgramAreNeverRead) {
+    const QString tree = osbn::test::fresh_dir("tree");
+    const QString packs = osbn::test::fresh_dir("packs");
+    const QString packed = tree + "/animations/korvel/sounds/bee_hovering_sound.wav";
+    write_wav((QDir().mkpath(tree + "/animations/korvel/sounds"), packed), 0.2);
+    osbn::test::pack_tree(tree, packs);
+    osbn::test::init_reader(root, {packs});
+    ASSERT_TRUE(osbn::pak::PAK_MODE());
+
+    sound("korvel", "bee_hovering_sound.wav", 0.5);  // a different loose file under the same name
+    const auto copy = snd->_resolve_sound_path("bee_hovering_sound.wav");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(QString::fromStdString(*copy).startsWith(root + "/animations/")) << *copy;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(*copy)).size(), QFileInfo(packed).size());
+
+    const QString loose_dir = root + "/animations/korvel/sounds/";
+    QFile::link("/dev/zero", loose_dir + "bee_walking_sound.wav");
+    ::mkfifo((loose_dir + "first_bloom_sound.wav").toUtf8().constData(), 0600);
+    sound("korvel", "loose_only.wav");
+    for (const std::string name : {"bee_walking_sound.wav", "first_bloom_sound.wav", "loose_only.wav"})
+        EXPECT_FALSE(snd->_resolve_sound_path(name)) << name;
+    // Through the sound manager as well: the asset tree's loose file is not played.
+    EXPECT_FALSE(SoundManager::_resolve_playable((loose_dir + "loose_only.wav").toStdString()));
+    EXPECT_EQ(SoundManager::_resolve_playable(*copy), copy) << "a copy made out of the packs plays as it is";
 }
 
 TEST_F(OverlaySoundTest, CuesSendCommandsOnlyWhenSomethingChanges) {

@@ -3,6 +3,8 @@
 // through the pid registry, shutdown, and sound resolution with its extraction cache.
 #include "audio_test_support.h"
 
+#include "assets/pak_fixture.h"
+#include "assets/pak_loader.h"
 #include "assets/private_files.h"
 
 #include "audio/sound_effects.h"
@@ -256,20 +258,18 @@ TEST_F(SoundManagerTest, WithoutAnExecutableCommandsAreDroppedSilently) {
 }
 
 TEST_F(SoundManagerTest, AFloodWhileTheWorkerIsBusyKeepsTheMasterVolume) {
-    const QString disk = dir + "/manager.raw";
+    // The disk driver's output folder does not exist yet: the worker's main thread retries the
+    // mixer every 0.5 s while the commands pile up in its queue, until the folder is made.
+    const QString disk = dir + "/later/manager.raw";
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", disk.toUtf8());
-    const QString gate = dir + "/gate.wav";
-    ::mkfifo(gate.toUtf8().constData(), 0600);
-    SoundManager::play_path(gate.toStdString());  // the worker blocks loading it
-    int gate_fd = -1;
-    ASSERT_TRUE(wait_until([&] { return (gate_fd = ::open(gate.toUtf8().constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20000));
+    SoundManager::set_master_volume(1.0);  // starts the worker
+    ASSERT_TRUE(wait_until([] { return worker_log().contains("Mix_OpenAudio() failed (attempt 1): "); }, 20000));
     SoundManager::set_master_volume(0.25);
     for (int frame = 0; frame < 5000; ++frame) SoundManager::set_loop_volume("x", (frame % 2) ? 0.2 : 0.8);
     SoundManager::play_path(tone.toStdString(), 1.0);
     QThread::msleep(300);
-    (void)::write(gate_fd, "junk", 4);
-    ::close(gate_fd);
+    QDir().mkpath(dir + "/later");
     ASSERT_TRUE(wait_until([] { return worker_log().contains("processed 4000 commands"); }, 20000));
     // Until the tone has been mixed (a busy machine may take long); a lost master volume shows
     // as a peak far above the expected one.
@@ -277,6 +277,57 @@ TEST_F(SoundManagerTest, AFloodWhileTheWorkerIsBusyKeepsTheMasterVolume) {
     SoundManager::shutdown_worker();
     qputenv("SDL_AUDIODRIVER", "dummy");
     EXPECT_NEAR(raw_peak(disk), 16000 * 0.25, 400);
+}
+
+// A worker that stops answering its liveness probe (here: stopped, as one stuck in its sound
+// library would be) is killed and replaced without waiting for a command; the replacement gets
+// the master volume first and the loops come back at their next start call.
+TEST_F(SoundManagerTest, AWorkerThatStopsAnsweringIsKilledAndReplaced) {
+    SoundManager::_set_probe_timing(0.1, 3.0);
+    SoundManager::set_master_volume(0.5);
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    const long first = SoundManager::_worker_pid();
+    ASSERT_GT(first, 0);
+    const long long gen = SoundManager::_worker_generation();
+    take();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGSTOP), 0);
+    ASSERT_TRUE(wait_until([&] { return !process_alive(first); }, 60000)) << worker_log().toStdString();
+    ASSERT_TRUE(wait_until([&] { return SoundManager::_worker_pid() > 0; }, 30000)) << "a new worker runs";
+    EXPECT_NE(SoundManager::_worker_pid(), first);
+    EXPECT_GT(SoundManager::_worker_generation(), gen);
+    EXPECT_TRUE(worker_log().contains(QString("worker pid %1 did not answer for ").arg(first))) << worker_log().toStdString();
+    const auto lines = take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], R"({"op": "master_volume", "volume": 0.5})");
+    SoundManager::start_loop("hum", tone.toStdString(), 0.4);
+    const auto again = take();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], "{\"op\": \"loop_start\", \"key\": \"hum\", \"path\": \"" + tone.toStdString() + "\", \"volume\": 0.4}");
+}
+
+// In pack mode only the packs are read: a loose gear sound under the same name, or one that
+// is a link to a device, never stands in for the packed one.
+TEST_F(SoundManagerTest, InPackModeGearSoundsComeFromThePacksOnly) {
+    const QString root = osbn::test::fresh_dir("root");
+    const QString tree = osbn::test::fresh_dir("tree");
+    const QString packs = osbn::test::fresh_dir("packs");
+    const QString packed = tree + "/animations/interface/gear_sounds/equip.wav";
+    QDir().mkpath(QFileInfo(packed).absolutePath());
+    write_wav(packed, 0.1, 9000);
+    osbn::test::pack_tree(tree, packs);
+    osbn::test::init_reader(root, {packs});
+    ASSERT_TRUE(osbn::pak::PAK_MODE());
+
+    const QString loose = osbn::test::fresh_dir("loose");
+    write_wav(loose + "/equip.wav", 0.3, 100);
+    ASSERT_TRUE(QFile::link("/dev/zero", loose + "/zero.wav"));
+    const auto copy = SoundManager::_resolve_gear_sound("equip.wav", loose.toStdString());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(*copy, (loose + "/equip.wav").toStdString());
+    QFile a(QString::fromStdString(*copy)), b(packed);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_FALSE(SoundManager::_resolve_gear_sound("zero.wav", loose.toStdString()));
 }
 
 // ---- resolution ----------------------------------------------------------------------------
