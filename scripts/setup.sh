@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine:
-#   scripts/setup.sh run    install what is missing, build, start the program on the demo packs
-#   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh run    install what is missing, build the program with its demo assets and
+#                           packs (nothing else), start it on the demo packs
+#   scripts/setup.sh test   install what is missing, build everything, run every test
 #   scripts/setup.sh deps   only install what is missing
-#   scripts/setup.sh build  install and build
+#   scripts/setup.sh build  install and build everything
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -19,22 +20,52 @@ install_deps() {
             want+=("$pkg")
         fi
     done < scripts/packages.txt
-    if [ "${#want[@]}" -gt 0 ]; then
-        echo "[setup] installing: ${want[*]}"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -q
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${want[@]}"
+    [ "${#want[@]}" -gt 0 ] || return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "[setup] these packages are missing: ${want[*]}" >&2
+            echo "[setup] this user cannot install them (not root, no sudo). As root, run:" >&2
+            echo "    apt-get update && apt-get install -y --no-install-recommends ${want[*]}" >&2
+            echo "[setup] (for example through: su -c '...'), then run this command again." >&2
+            exit 1
+        fi
+        sudo="sudo"
+    fi
+    echo "[setup] installing: ${want[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${want[@]}"
+}
+
+# The program draws on an X11 desktop: without one there is nothing to start, so say so before
+# spending minutes on the build.
+need_display() {
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "[setup] no display: DISPLAY is not set, and the program needs an X11 desktop." >&2
+        echo "[setup] Run this command in a terminal of your desktop session (X11, or Wayland" >&2
+        echo "[setup] with Xwayland), or only build with: bash scripts/setup.sh build" >&2
+        exit 1
     fi
 }
 
 # OSBN_JOBS limits parallel compile and test jobs (default: every core).
 jobs="${OSBN_JOBS:-$(nproc)}"
 
-build() { # build DIR TYPE [extra cmake args]
+configure() { # configure DIR TYPE [extra cmake args]
     local dir="$1" type="$2"; shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+}
+
+build() { # build DIR TYPE [extra cmake args]: everything, tests and benchmarks included
+    local dir="$1" type="$2"; shift 2
+    configure "$dir" "$type" "$@"
     cmake --build "$dir" -j"$jobs"
+}
+
+# What `run` starts: the program, the packer and the demo asset tree packed beside the program.
+build_program() { # build_program DIR TYPE
+    configure "$1" "$2"
+    cmake --build "$1" -j"$jobs" --target ostrebane ostrebane-pak demo_assets demo_packs
 }
 
 run_tests() { # run_tests DIR
@@ -48,8 +79,9 @@ case "$mode" in
     deps)  install_deps ;;
     build) install_deps; build build RelWithDebInfo ;;
     run)
+        need_display
         install_deps
-        build build RelWithDebInfo
+        build_program build RelWithDebInfo
         exec ./build/bin/ostrebane "$@"
         ;;
     test)
