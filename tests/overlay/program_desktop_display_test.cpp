@@ -651,7 +651,7 @@ TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
 }
 
 // The tray icon under a tray host: it embeds, hovering shows its tooltip, a single click toggles
-// the mode (a second click within 0.5 s does not), and the menu's entries act: Show / Hide,
+// the mode, and the menu's entries act: Show / Hide,
 // Start at login (the session's autostart entry on and off) and Exit App.
 TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
     ASSERT_TRUE(desktop->start_tray());
@@ -673,23 +673,18 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
         for (const Win& w : x->windows_of(program->pid()))
             if (w.viewable && w.type == "TOOLTIP") return true;
         return false;
-    }, 8000)) << "the tooltip";
+    }, 30000)) << "the tooltip";
 
-    // Single clicks: toggle, then one more toggle with an ignored click 0.3 s after it.
-    const int double_click_gap = 700;  // apart enough for two single clicks
+    // Single clicks toggle the mode. Each click waits until the previous one has acted, and then
+    // long enough that neither the double-click interval nor the tray's 0.5 s debounce applies
+    // on however slow a machine; the debounce itself is tested with an injected clock
+    // (overlay_tray_display_test).
+    const int double_click_gap = 700;
     click_at(*desktop, centre);
-    ASSERT_TRUE(wait_for([&] { return in_move_mode(); }, 5000)) << "a click enters move mode";
+    ASSERT_TRUE(wait_for([&] { return in_move_mode(); }, 30000)) << "a click enters move mode";
     QThread::msleep(double_click_gap);
     click_at(*desktop, centre);
-    QThread::msleep(300 - 60);
-    xdo(*desktop, {"click", "1"});
-    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 5000)) << "the second click goes back";
-    QThread::msleep(double_click_gap);
-    click_at(*desktop, centre);
-    ASSERT_TRUE(wait_for([&] { return program->count("[Overlay] Wallpaper mode: restored to top.") >= 2; }, 5000));
-    EXPECT_TRUE(wait_for([&] { return in_move_mode(); }, 3000))
-        << "the click 0.3 s after the second was ignored, so this one entered move mode again";
-    EXPECT_EQ(program->count("[Overlay] Wallpaper mode: restored to top."), 2);
+    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 30000)) << "the next click goes back";
 
     // The menu, driven by keyboard once it is open: entry n is n presses of Down.
     auto choose = [&](int entry) {
@@ -703,13 +698,13 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
                     return true;
             }
             return false;
-        }, 5000)) << "the tray menu";
+        }, 30000)) << "the tray menu";
         QThread::msleep(200);
         for (int i = 0; i < entry; ++i) xdo(*desktop, {"key", "Down"});
         xdo(*desktop, {"key", "Return"});
     };
     choose(1);  // Show / Hide Character
-    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 5000)) << "Show / Hide toggles the mode";
+    ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 30000)) << "Show / Hide toggles the mode";
 
     const QString entry = program->config_home() + "/autostart/ostrebane.desktop";
     EXPECT_FALSE(QFile::exists(entry));
