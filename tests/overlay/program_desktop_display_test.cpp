@@ -685,6 +685,9 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
     QThread::msleep(double_click_gap);
     click_at(*desktop, centre);
     ASSERT_TRUE(wait_for([&] { return !in_move_mode(); }, 30000)) << "the next click goes back";
+    QThread::msleep(double_click_gap);
+    click_at(*desktop, centre);
+    ASSERT_TRUE(wait_for([&] { return in_move_mode(); }, 30000)) << "and the next one into move mode again";
 
     // The menu, driven by keyboard once it is open: entry n is n presses of Down.
     auto choose = [&](int entry) {
