@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -266,8 +267,18 @@ TEST_F(SoundManagerTest, AFloodWhileTheWorkerIsBusyKeepsTheMasterVolume) {
     SoundManager::set_master_volume(1.0);  // starts the worker
     ASSERT_TRUE(wait_until([] { return worker_log().contains("Mix_OpenAudio() failed (attempt 1): "); }, 20000));
     SoundManager::set_master_volume(0.25);
-    for (int frame = 0; frame < 5000; ++frame) SoundManager::set_loop_volume("x", (frame % 2) ? 0.2 : 0.8);
-    SoundManager::play_path(tone.toStdString(), 1.0);
+    // A command that finds the pipe full is dropped; on a busy machine the worker's reader may
+    // lag, so the flood goes on until 5000 lines and the tone's line have been written.
+    auto written = [&](const std::string& part) {
+        std::lock_guard<std::mutex> g(lock);
+        return std::count_if(sent.begin(), sent.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    QElapsedTimer t;
+    t.start();
+    for (int frame = 0; written("loop_volume") < 5000 && t.elapsed() < 60000; ++frame)
+        SoundManager::set_loop_volume("x", (frame % 2) ? 0.2 : 0.8);
+    while (written("\"play\"") < 1 && t.elapsed() < 60000) SoundManager::play_path(tone.toStdString(), 1.0);
+    ASSERT_EQ(written("loop_volume"), 5000);
     QThread::msleep(300);
     QDir().mkpath(dir + "/later");
     ASSERT_TRUE(wait_until([] { return worker_log().contains("processed 4000 commands"); }, 20000));
