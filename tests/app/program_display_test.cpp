@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -104,6 +105,30 @@ bool is_socket(const QString& path) {
 
 QString instance_name() { return QString("ostrebane-%1").arg(::getuid()); }
 
+// The audio workers registered under `root` that are still running.
+std::vector<qint64> running_workers(const QString& root) {
+    std::vector<qint64> out;
+    QDirIterator it(root + "/appdata", {"orimek_audio_worker_pids.txt"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            bool ok = false;
+            const qint64 pid = line.trimmed().toLongLong(&ok);
+            if (!ok || pid <= 0) continue;
+            QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
+            QFile stat(QString("/proc/%1/stat").arg(pid));
+            if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("--audio-worker")) continue;
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray st = stat.readAll();
+            const int close = st.lastIndexOf(')');
+            if (close > 0 && st.size() > close + 2 && st[close + 2] != 'Z') out.push_back(pid);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // SIGTERM (logout, a service stop, kill) and SIGINT (Ctrl+C) end the program the way EXIT APP
@@ -129,8 +154,10 @@ TEST(Program, TerminationRequestsCloseItInOrderAndLeaveNoLockOrSocket) {
             QFile f(root + "/out.log");
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("[Overlay] Startup: ");
         }, 60000));
+        ASSERT_TRUE(wait_until([&] { return !running_workers(root).empty(); }, 60000)) << "the audio worker runs";
         ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
         ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(wait_until([&] { return running_workers(root).empty(); })) << "the audio worker went with it";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_FALSE(QFile::exists(lock));
@@ -212,4 +239,18 @@ TEST(Program, AnAudioWorkerLeftByAnEarlierRunIsEndedAtStart) {
     EXPECT_EQ(p.state(), QProcess::Running);
     p.kill();
     p.waitForFinished(5000);
+}
+
+// Killed outright (kill -9), the program cannot clean up, but its audio worker still ends with it.
+TEST(Program, AKilledProgramTakesItsAudioWorkerWithIt) {
+    const QString root = osbn::test::fresh_dir("program_kill");
+    QProcess p;
+    p.setProcessEnvironment(program_env(root));
+    p.setStandardOutputFile(root + "/out.log");
+    p.start(program(), {"--autostart"});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(wait_until([&] { return !running_workers(root).empty(); }, 60000)) << "the audio worker runs";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(wait_until([&] { return running_workers(root).empty(); })) << "the audio worker went with it";
 }

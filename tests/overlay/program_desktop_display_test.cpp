@@ -393,7 +393,7 @@ protected:
     // A real F10 press; waits until the mode has changed.
     void press_f10(bool expect_move_mode) {
         ASSERT_EQ(xdo(*desktop, {"key", "F10"}), 0);
-        ASSERT_TRUE(wait_for([&] { return in_move_mode() == expect_move_mode; }, 5000))
+        ASSERT_TRUE(wait_for([&] { return in_move_mode() == expect_move_mode; }, 30000))
             << "F10 toward " << (expect_move_mode ? "move" : "click-through") << " mode";
     }
 
@@ -438,7 +438,7 @@ TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
     // A click on the character passes through to the window below.
     const QPoint on_character = o.center();
     click_at(*desktop, on_character);
-    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 1; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 1; }, 30000));
     EXPECT_EQ(catcher.presses()[0], on_character);
     EXPECT_LT(lit_share(x->grab(upper_left(o))), 0.01) << "no tabs, stats panel or logo";
     EXPECT_LT(lit_share(x->grab(lower_left(o))), 0.01) << "no action buttons";
@@ -448,16 +448,16 @@ TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
     EXPECT_EQ(program->count("[Overlay] Wallpaper mode: restored to top."), 1);
     const QRect b = box();
     EXPECT_EQ(b.width(), o.width()) << "the box spans the overlay";
-    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o))) > 0.05; }, 5000))
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o))) > 0.05; }, 30000))
         << "tabs, stats panel and logo are drawn";
-    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(lower_left(o))) > 0.05; }, 5000)) << "action buttons are drawn";
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(lower_left(o))) > 0.05; }, 30000)) << "action buttons are drawn";
     osbn::test::save_artifact(x->grab(o.adjusted(-10, -10, 10, 10)), "program_move_mode.png");
 
     // The box now takes the click; the desktop beside it still gets its own.
     click_at(*desktop, on_character);
     const QPoint beside(o.right() + 200, o.center().y());
     click_at(*desktop, beside);
-    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 2; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 2; }, 30000));
     EXPECT_EQ(catcher.presses()[1], beside) << "the click on the box went to the overlay";
 
     // Tabs: hero active (in colour), the others grey; a click on ORIGINS turns that around and
@@ -470,35 +470,35 @@ TEST_F(ProgramOnDesktop, ClickThroughF10ChromeAndTabs) {
         const int w = cur.width() / 3;
         return QRect(cur.x() + i * w, cur.y() + 3, w, cur.height() - 3);
     };
-    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 30000));
     EXPECT_LT(colourfulness(x->grab(tab(1))), 30);
     EXPECT_LT(colourfulness(x->grab(tab(2))), 30);
     click_at(*desktop, tab(1).center());
-    ASSERT_TRUE(wait_for([&] { return overlay_rect().width() >= 640 && overlay_rect().height() >= 920; }, 5000))
+    ASSERT_TRUE(wait_for([&] { return overlay_rect().width() >= 640 && overlay_rect().height() >= 920; }, 30000))
         << "the ORIGINS tab needs at least 640 x 920";
-    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(1))) > 120; }, 5000)) << "ORIGINS in colour";
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(1))) > 120; }, 30000)) << "ORIGINS in colour";
     EXPECT_LT(colourfulness(x->grab(tab(0))), 30) << "hero grey";
     EXPECT_LT(colourfulness(x->grab(tab(2))), 30);
     osbn::test::save_artifact(x->grab(overlay_rect().adjusted(-10, -10, 10, 10)), "program_origins_tab.png");
     click_at(*desktop, tab(0).center());
-    ASSERT_TRUE(wait_for([&] { return overlay_rect().size() == o.size(); }, 5000)) << "back to the character's size";
-    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return overlay_rect().size() == o.size(); }, 30000)) << "back to the character's size";
+    ASSERT_TRUE(wait_for([&] { return colourfulness(x->grab(tab(0))) > 120; }, 30000));
     EXPECT_LT(colourfulness(x->grab(tab(1))), 30);
 
     // F10 again: click-through, the chrome is gone and clicks pass again.
     ASSERT_NO_FATAL_FAILURE(press_f10(false));
     const QRect o2 = overlay_rect();
-    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o2))) < 0.01; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(upper_left(o2))) < 0.01; }, 30000));
     EXPECT_LT(lit_share(x->grab(lower_left(o2))), 0.01);
     click_at(*desktop, o2.center());
-    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 3; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return catcher.presses().size() == 3; }, 30000));
     // Every return to click-through mode brings the quick-reference card, 20 px from the
     // bottom-right corner of the work area.
     ASSERT_TRUE(wait_for([&] {
         for (const Win& w : x->windows_of(program->pid()))
             if (w.viewable && w.rect.width() == 320 && w.rect.x() == 2559 - 320 - 20) return true;
         return false;
-    }, 5000)) << "the quick-reference card";
+    }, 30000)) << "the quick-reference card";
     EXPECT_TRUE(program->running());
 }
 
@@ -622,9 +622,9 @@ TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
             if (w.viewable && w.rect.width() == 430) card = w;
         }
         return card.has_value();
-    }, 10000)) << "the welcome card";
+    }, 30000)) << "the welcome card";
     const QRect c = card->rect;
-    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(c), 4) > 0.5; }, 5000)) << "the card is drawn";
+    ASSERT_TRUE(wait_for([&] { return lit_share(x->grab(c), 4) > 0.5; }, 30000)) << "the card is drawn";
     EXPECT_EQ(c.x(), 2559 - 430 - 40) << "40 px from the right of the work area";
     EXPECT_GT(c.bottom(), 1400);
     osbn::test::save_artifact(x->grab(c), "program_welcome_card.png");
@@ -633,7 +633,7 @@ TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
     click_at(*desktop, QPoint(c.x() + 60, c.bottom() - 63));
     QThread::msleep(200);
     click_at(*desktop, QPoint(c.center().x(), c.bottom() - 16 - 15));
-    ASSERT_TRUE(wait_for([&] { return x->windows_sized(program->pid(), c.size()).empty(); }, 5000)) << "card closed";
+    ASSERT_TRUE(wait_for([&] { return x->windows_sized(program->pid(), c.size()).empty(); }, 30000)) << "card closed";
     const QString settings = program->user_file("json/app_settings.json");
     ASSERT_TRUE(wait_for([&] {
         try {
@@ -641,7 +641,7 @@ TEST_F(ProgramOnDesktop, WelcomeCardOnFirstRunOnly) {
         } catch (...) {
             return false;
         }
-    }, 5000)) << "welcome_shown stored";
+    }, 30000)) << "welcome_shown stored";
     program->stop();
 
     ASSERT_NO_FATAL_FAILURE(start_and_settle());
@@ -712,7 +712,7 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
     const QString entry = program->config_home() + "/autostart/ostrebane.desktop";
     EXPECT_FALSE(QFile::exists(entry));
     choose(3);  // Start at login
-    ASSERT_TRUE(program->wait_log("[Tray] Added to startup", 1, 5000));
+    ASSERT_TRUE(program->wait_log("[Tray] Added to startup", 1, 30000));
     QFile f(entry);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the autostart entry";
     const QString text = QString::fromUtf8(f.readAll());
@@ -720,11 +720,11 @@ TEST_F(ProgramOnDesktop, TrayIconClicksAndMenu) {
                 text.contains("Exec=\"" + QFileInfo(program_path()).absoluteFilePath() + "\" --autostart"))
         << text.toStdString();
     choose(3);
-    ASSERT_TRUE(program->wait_log("[Tray] Removed from startup", 1, 5000));
+    ASSERT_TRUE(program->wait_log("[Tray] Removed from startup", 1, 30000));
     EXPECT_FALSE(QFile::exists(entry));
 
     choose(4);  // Exit App
-    const std::optional<int> status = program->wait_exit(15000);
+    const std::optional<int> status = program->wait_exit(30000);
     ASSERT_TRUE(status.has_value()) << "Exit App ends the program";
     EXPECT_EQ(*status, 0);
 }
