@@ -162,3 +162,17 @@ TEST(PackIndex, ThePackerRefusesWhatAReaderWouldRefuse) {
             << key;
     EXPECT_FALSE(QFile::exists(dir + "/out.pak"));
 }
+
+TEST(PackIndex, PackJsonNestedTooDeepIsUnreadableInBothModes) {
+    const QString root = osbn::test::fresh_dir("deep-root");
+    const QString packs = osbn::test::fresh_dir("deep-packs");
+    const QByteArray deep = "{\"effects\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    osbn::test::write_bytes(root + "/animations/quillet/core_quillet.json", deep);
+    osbn::test::pack_tree(root, packs);
+    for (const bool dev : {false, true}) {
+        SCOPED_TRACE(dev ? "plain tree" : "pack");
+        osbn::test::init_reader(root, {packs}, TEST_PASS, dev);
+        ASSERT_EQ(pak::PAK_MODE(), !dev);
+        EXPECT_THROW(pak::load_json("animations/quillet/core_quillet.json"), osbn::json::parse_error);
+    }
+}

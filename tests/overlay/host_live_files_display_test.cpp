@@ -148,3 +148,41 @@ TEST_F(HostLiveFiles, SaveVisualsWritesIndentedOrderedTextAtomically) {
     EXPECT_EQ(host.visuals["zeta"], 2);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(paths::visuals_path())).isDir());
 }
+
+// Files nested far deeper than any reader accepts, written while the overlay runs (they once
+// overflowed the stack): each is an unreadable file, the host keeps what it had, the settings
+// file is kept aside, and the next good file is taken as usual.
+TEST_F(HostLiveFiles, DeeplyNestedFilesAreUnreadableAndTheHostGoesOn) {
+    OverlayHost host;
+    host._initial_boot = false;
+    ASSERT_TRUE(pump_until([&] { return host.reader->isRunning(); }));
+    pump_ms(1000);  // past the first poll, which only records the files
+    ASSERT_EQ(host.sorted_layers, json::parse(R"(["start"])"));
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string deep_settings = "{\"master_scale\":0.4,\"variants\":" + nested(100000) + "}";
+    ASSERT_TRUE(write_file_atomic(paths::visuals_path(), nested(1000000)));
+    ASSERT_TRUE(write_file_atomic(paths::overlay_state_path(), "{\"mode\":" + nested(100000) + "}"));
+    ASSERT_TRUE(write_file_atomic(paths::user_json_path(), deep_settings));
+    ASSERT_TRUE(pump_until([&] {
+        return osbn::get_recent_log().find("[Engine] Visuals update skipped during swap: ") != std::string::npos;
+    }, 30000)) << osbn::get_recent_log();
+    pump_ms(500);  // a few more polls: the settings and state texts are dropped as unreadable
+    EXPECT_EQ((*host.hunter_cfg)["master_scale"], 1.0);
+    // The next reload (a change in the configuration window, a new form) meets the file: it is
+    // kept aside, the defaults are used, and their write-back (which once overflowed) goes ahead.
+    host.load_hunter_json();
+    EXPECT_EQ(count_of(osbn::get_recent_log(), ">> [Engine] User settings corrupted. Using defaults."), 1u);
+    ASSERT_TRUE(pump_until([&] { return host.settings_writer->last_self_save() > 0.0; }, 30000));
+    EXPECT_TRUE(read_json_file(paths::user_json_path()).is_object());
+    const std::string log = osbn::get_recent_log();
+    EXPECT_EQ(count_of(log, "[Engine] Kept the unreadable settings file as "), 1u) << log;
+    EXPECT_EQ(count_of(log, "[Engine] Visuals update skipped during swap: "), 1u) << log;
+    EXPECT_NE(log.find("nesting deeper than"), std::string::npos) << log;
+    EXPECT_EQ(host.sorted_layers, json::parse(R"(["start"])"));
+    EXPECT_TRUE(host.mode_cooldowns.empty());
+    EXPECT_EQ(read_text(paths::user_json_path() + ".corrupt").toStdString(), deep_settings);
+
+    ASSERT_TRUE(write_json_atomic(paths::visuals_path(), json::parse(R"({"layers": [{"id": "fx"}]})")));
+    ASSERT_TRUE(pump_until([&] { return host.sorted_layers == json::parse(R"(["fx"])"); }, 30000));
+    QFile::remove(QString::fromStdString(paths::user_json_path() + ".corrupt"));
+}

@@ -880,3 +880,38 @@ TEST_F(ProgramOnDesktop, HatchedBeeStartsInHerForm) {
         program->stop();
     }
 }
+
+// Unreadable user files at start (a settings file nested 50,000 deep, which once overflowed the
+// stack about a second after every start; a form cache cut short) and the temporary file of a
+// save that a kill cut short: the program starts and keeps running, keeps both files aside and
+// removes the temporary file.
+TEST_F(ProgramOnDesktop, StartsOverUnreadableUserFilesAndClearsUnfinishedSaves) {
+    program->write_user_file("json/app_settings.json", osbn::json{{"welcome_shown", true}});
+    auto put = [&](const QString& rel, const QByteArray& bytes) {
+        const QString path = program->user_file(rel);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const QByteArray deep = "{\"master_scale\":0.4,\"variants\":" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+    const QByteArray cache = R"({"korvel": "form_3", "quillet": "egg", )";
+    const QString unfinished = "json/.dunmarch_settings.json.osbn-save-k1lled";
+    put("json/dunmarch_settings.json", deep);
+    put("json/form_cache.json", cache);
+    put(unfinished, "{\"master_scale\": 0.");
+    start_and_settle();
+    EXPECT_FALSE(program->wait_exit(3000).has_value()) << "still running\n" << program->errors().toStdString();
+    const QString log = program->log();
+    EXPECT_EQ(log.count("[Settings] Removed an unfinished save: " + program->user_file(unfinished)), 1) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(program->user_file(unfinished)));
+    EXPECT_EQ(log.count("[Defaults] Kept the unreadable file as dunmarch_settings.json.corrupt"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("[FormCache] Kept the unreadable file as form_cache.json.corrupt"), 1) << log.toStdString();
+    auto bytes_of = [&](const QString& rel) {
+        QFile f(program->user_file(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    EXPECT_TRUE(bytes_of("json/dunmarch_settings.json.corrupt") == deep);
+    EXPECT_EQ(bytes_of("json/form_cache.json.corrupt"), cache);
+    EXPECT_TRUE(osbn::read_json_file(program->user_file("json/dunmarch_settings.json").toStdString()).is_object());
+}
