@@ -260,6 +260,21 @@ TEST_F(AudioWorker, OnlyRegularFilesUnderTheCapAreOpenedAndTheWorkerStaysRespons
     EXPECT_FALSE(log.contains("command dispatch crashed"));
 }
 
+// A main thread stuck inside the sound library (here: the disk driver opening a FIFO for
+// writing, which blocks until a reader comes) does not keep the worker alive once its input has
+// closed: it ends by itself, as an orphan of a dead program must.
+TEST_F(AudioWorker, EndsWithItsInputEvenWhileItsMainThreadIsStuck) {
+    const QString fifo = dir + "/device.raw";
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    DirectWorker w("disk", fifo);
+    ASSERT_TRUE(wait_until([] { return worker_log().contains("SDL2_mixer imported"); }, 30000));
+    EXPECT_EQ(w.finish(60000), 0) << worker_log().toStdString();
+    const QString log = worker_log();
+    EXPECT_TRUE(log.contains("stdin reader thread exiting (EOF or error) \u2014 signalling main quit"));
+    EXPECT_TRUE(log.contains("main thread still busy after the end of input \u2014 exiting now")) << log.toStdString();
+    EXPECT_FALSE(log.contains("entering main dispatch loop"));
+}
+
 TEST_F(AudioWorker, InputClosedWhileTheMixerIsRetriedEndsWithoutTheGaveUpLine) {
     DirectWorker w("no_such_driver");
     ASSERT_TRUE(wait_until([] { return worker_log().contains("Mix_OpenAudio() failed (attempt 1): "); }));

@@ -316,6 +316,25 @@ TEST_F(SoundManagerTest, AWorkerThatStopsAnsweringIsKilledAndReplaced) {
     EXPECT_EQ(again[0], "{\"op\": \"loop_start\", \"key\": \"hum\", \"path\": \"" + tone.toStdString() + "\", \"volume\": 0.4}");
 }
 
+// A worker whose main thread is stuck inside the sound library (the disk driver opening a FIFO
+// for writing blocks until a reader comes) stops answering, although its reader thread runs,
+// and is killed.
+TEST_F(SoundManagerTest, AWorkerStuckInTheSoundLibraryIsKilled) {
+    const QString device = dir + "/device.raw";
+    ASSERT_EQ(::mkfifo(device.toUtf8().constData(), 0600), 0);
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", device.toUtf8());
+    SoundManager::_set_probe_timing(0.2, 3.0);
+    SoundManager::play_path(tone.toStdString());
+    const long first = SoundManager::_worker_pid();
+    qputenv("SDL_AUDIODRIVER", "dummy");  // its replacement plays
+    qunsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(wait_until([&] { return !process_alive(first); }, 90000)) << worker_log().toStdString();
+    EXPECT_TRUE(worker_log().contains(QString("worker pid %1 did not answer for ").arg(first)));
+    EXPECT_TRUE(wait_until([&] { return SoundManager::_worker_pid() > 0; }, 30000)) << "a new worker runs";
+}
+
 // In pack mode only the packs are read: a loose gear sound under the same name, or one that
 // is a link to a device, never stands in for the packed one.
 TEST_F(SoundManagerTest, InPackModeGearSoundsComeFromThePacksOnly) {
