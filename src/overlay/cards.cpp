@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -159,8 +160,7 @@ void OverlayDesk::_show_tray_quick_ref() {
     inner->addWidget(button);
     card->adjustSize();
 
-    const QRect a = _svc.screens().primary_available();
-    card->move(a.right() - card->width() - 20, a.bottom() - card->height() - 20);
+    _place_tray_ref_card();
 
     QPointer<QFrame> guarded(card);
     auto close_card = [this, guarded] {
@@ -177,6 +177,18 @@ void OverlayDesk::_show_tray_quick_ref() {
     card->show();
     card->raise();
     _show_card_topmost(card);
+}
+
+void OverlayDesk::_place_tray_ref_card() {
+    QFrame* card = _tray_ref_card;
+    if (!card) return;
+    const QRect a = _svc.screens().primary_available();
+    QRect r(QPoint(a.right() - card->width() - 20, a.bottom() - card->height() - 20), card->size());
+    // Both cards sit in the same corner: the short-lived reference card stands above the welcome
+    // card rather than over half of it.
+    if (_welcome_card && _welcome_card->isVisible() && r.intersects(_welcome_card->geometry()))
+        r.moveBottom(std::max(a.top() + r.height() - 1, _welcome_card->geometry().top() - 12));
+    card->move(r.topLeft());
 }
 
 void OverlayDesk::_show_first_run_welcome() {
@@ -291,6 +303,7 @@ void OverlayDesk::_show_first_run_welcome() {
     card->show();
     card->raise();
     _show_card_topmost(card);
+    _place_tray_ref_card();
 }
 
 }  // namespace osbn::overlay

@@ -253,6 +253,8 @@ public:
     void open_context_menu();
     void _show_tray_quick_ref();
     void _show_first_run_welcome();
+    // Puts the quick-reference card in its corner, above the welcome card while that is shown.
+    void _place_tray_ref_card();
 
     // Start with the session (tray entry).
     bool _is_startup_enabled() const;

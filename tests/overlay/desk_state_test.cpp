@@ -700,6 +700,13 @@ TEST(Cards, QuickReferenceReplacesItselfAndWelcomeStoresItsFlag) {
     EXPECT_EQ(d._welcome_card.data(), card.data());
     EXPECT_EQ(card->geometry().right(), 1919 - 41);
     EXPECT_EQ(card->geometry().bottom(), 1039 - 41);
+    // The reference card shown before it, and one shown while it is open, stand above it.
+    ASSERT_TRUE(d._tray_ref_card);
+    EXPECT_FALSE(d._tray_ref_card->geometry().intersects(card->geometry()));
+    d._show_tray_quick_ref();
+    EXPECT_FALSE(d._tray_ref_card->geometry().intersects(card->geometry()));
+    EXPECT_EQ(d._tray_ref_card->geometry().right(), 1919 - 21);
+    EXPECT_EQ(d._tray_ref_card->geometry().bottom(), card->geometry().top() - 12);
     auto* box = card->findChild<QCheckBox*>();
     QPushButton* ok = nullptr;
     for (auto* b : card->findChildren<QPushButton*>()) {
