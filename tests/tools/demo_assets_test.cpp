@@ -374,6 +374,25 @@ TEST_F(DemoAssets, VisualsAndMaskFiles) {
     }
 }
 
+// The crest, painted on the canvas at every size, stays clear of the move-mode chrome at the top
+// (the stats panel at the left, the logo at the right) and inside the canvas, for every form's
+// default size. Canvas pixels: the window's strip of 32 px lies above the canvas.
+TEST_F(DemoAssets, CrestClearOfTheChromeAtEveryDefaultSize) {
+    const QImage crest_pic(QString::fromStdString(*root_ + "/korvel/spells/crest.png"));
+    ASSERT_FALSE(crest_pic.isNull());
+    for (const Form& f : FORMS) {
+        SCOPED_TRACE(f.id + " " + f.form);
+        const json a = osbn::read_json_file(char_dir(f) + "/visuals.json")["assets"]["crest"];
+        const double scale = a["scale"].get<double>();
+        const QRect crest(a["x"].get<int>(), a["y"].get<int>(), int(crest_pic.width() * scale), int(crest_pic.height() * scale));
+        const int w = int(std::lround(1200 * core(f)["master_scale"]["default"].get<double>()));
+        const QRect stats_panel(15, 45 - 32, 200, 197), logo(w - 150 - 15, 45 - 32, 150, 58);
+        EXPECT_FALSE(crest.intersects(stats_panel));
+        EXPECT_FALSE(crest.intersects(logo));
+        EXPECT_TRUE(QRect(0, 0, w, int(std::lround(2600 * core(f)["master_scale"]["default"].get<double>()))).contains(crest));
+    }
+}
+
 TEST_F(DemoAssets, InterfaceArtAndSounds) {
     for (const char* png : {"ostrebane_logo.png", "stats_panel_hero.png", "stats_panel_beast.png", "hero.png", "origins.png", "codex.png", "beast.png"})
         EXPECT_FALSE(QImage(QString::fromStdString(*root_ + "/interface/" + png)).isNull()) << png;

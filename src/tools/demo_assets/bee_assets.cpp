@@ -45,7 +45,7 @@ void rune_and_fragment(AssetWriter& w, const std::string& dir, osbn::json& effec
 void write_egg(AssetWriter& w, const CharacterSpec& c) {
     const std::string dir = c.id + "/";
     osbn::json def;
-    common_top(def, c, 0.35);
+    common_top(def, c, default_master_scale(c, "egg"));
     def["egg_phases"] = egg_phases();
     osbn::json effects = osbn::json::object();
     osbn::json masks = osbn::json::object();
@@ -195,7 +195,7 @@ void write_hatched(AssetWriter& w, const CharacterSpec& c, const std::string& fo
     const std::string dir = c.id + "/" + form + "/";
     const BeeFigure f(form);
     osbn::json def;
-    common_top(def, c, form == "form_3" ? 0.38 : 0.32);
+    common_top(def, c, default_master_scale(c, form));
     osbn::json effects = osbn::json::object();
     osbn::json masks = osbn::json::object();
 

@@ -1,5 +1,7 @@
 #include "tools/demo_assets/characters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace osbn::demo {
@@ -104,6 +106,18 @@ std::vector<CharacterSpec> build_table() {
 }
 
 }  // namespace
+
+double default_master_scale(const CharacterSpec& c, const std::string& form) {
+    if (!c.beast) return 0.4;
+    if (form == "egg") return 0.35;
+    return form == "form_3" ? 0.38 : 0.32;
+}
+
+int narrowest_canvas_width(const CharacterSpec& c) {
+    double scale = default_master_scale(c, "");
+    for (const std::string& form : c.forms) scale = std::min(scale, default_master_scale(c, form));
+    return static_cast<int>(std::lround(1200 * scale));
+}
 
 const std::vector<CharacterSpec>& characters() {
     static const std::vector<CharacterSpec> table = build_table();

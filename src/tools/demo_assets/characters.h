@@ -71,6 +71,12 @@ struct CharacterSpec {
     std::vector<std::string> gaze_files;  // voice lines under <id>/sounds/
 };
 
+// Default character sizes (master scale) of each definition; the window's canvas is the
+// definition's 1200 x 2600 times this.
+double default_master_scale(const CharacterSpec& c, const std::string& form);
+// The narrowest canvas the character shows at its default sizes (over all its forms), in pixels.
+int narrowest_canvas_width(const CharacterSpec& c);
+
 const std::vector<CharacterSpec>& characters();
 const CharacterSpec& character(const std::string& id);
 

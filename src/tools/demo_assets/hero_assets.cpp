@@ -83,7 +83,7 @@ void write_hero(AssetWriter& w, const CharacterSpec& c) {
     const std::string dir = c.id + "/";
     const HeroFigure f(c.build);
     osbn::json def;
-    common_top(def, c, 0.4);
+    common_top(def, c, default_master_scale(c, ""));
     osbn::json effects = osbn::json::object();
     osbn::json masks = osbn::json::object();
 

@@ -68,7 +68,9 @@ QImage stats_panel(const QColor& edge) {
     p.setPen(QPen(with_alpha(edge, 120), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(22, 22, 356, 350), 18, 18);
-    // Corner ornaments and a divider under the name line.
+    // Corner ornaments and a divider under the name line. The name sits in the top quarter and
+    // the rows start right below it: the divider lies in the narrow gap between the two (35 px
+    // down the panel on screen), not across a row.
     p.setBrush(edge);
     for (QPointF c : {QPointF(22, 22), QPointF(378, 22), QPointF(22, 372), QPointF(378, 372)}) {
         QPainterPath d;
@@ -80,7 +82,7 @@ QImage stats_panel(const QColor& edge) {
         p.drawPath(d);
     }
     p.setPen(QPen(with_alpha(edge, 200), 3));
-    p.drawLine(QPointF(70, 118), QPointF(330, 118));
+    p.drawLine(QPointF(70, 70), QPointF(330, 70));
     return img;
 }
 

@@ -99,6 +99,13 @@ QImage crest_picture(const CharacterSpec& c) {
 
 }  // namespace
 
+CrestPlace crest_place(const CharacterSpec& c) {
+    // The logo is 150 px wide, 15 px from the canvas's right edge, and reaches 71 px down the
+    // canvas; the crest picture is 140 x 160 before its scale.
+    const int w = static_cast<int>(140 * CREST_SCALE);
+    return {narrowest_canvas_width(c) - 15 - 75 - w / 2, 80};
+}
+
 QImage plus_one_picture(const CharacterSpec& c) { return text_badge(QStringLiteral("+1"), c.pal.accent, c.pal.outline, 160, 110, 84); }
 
 void write_visuals(AssetWriter& w, const CharacterSpec& c) {
@@ -137,10 +144,12 @@ void write_visuals(AssetWriter& w, const CharacterSpec& c) {
                          {"lockout", 1.0}, {"width", 520}, {"height", 150}};
     assets["sleepy"] = {{"image", dir + "spells/zzz.png"}, {"layer_id", "front_layer"}, {"duration", 2.5}, {"scale", 1.0},
                         {"x", 760}, {"y", 500}};
-    // Painted on every frame from the start: the crest, centred at the top of the canvas (clear of
-    // the move-mode chrome, which takes the left side).
+    // Painted on every frame from the start: the crest, under the logo at the top right, where the
+    // move-mode chrome leaves room on every default size of the character (the stats panel takes
+    // the top left, and a narrow canvas has no room between the panel and the logo).
+    const CrestPlace crest = crest_place(c);
     assets["crest"] = {{"image", dir + "spells/crest.png"}, {"layer_id", "front_layer"}, {"is_persistent", true},
-                       {"y", 8}, {"scale", 0.4}};
+                       {"x", crest.x}, {"y", crest.y}, {"scale", CREST_SCALE}};
     assets["glow"] = {{"image", dir + "spells/halo.png"}, {"layer_id", "back_layer"}, {"duration", 0}, {"scale", 1.2}};
     v["assets"] = assets;
     w.json(dir + "visuals.json", v);

@@ -14,6 +14,13 @@ inline constexpr const char* SPELL_MODULE_BURST = "animations.general.glitter_em
 inline constexpr const char* SPELL_MODULE_AURA = "animations/general/bloom_uv.py";
 
 void write_visuals(AssetWriter& w, const CharacterSpec& c);
+
+// Where the crest is painted (canvas pixels of its top-left corner) and at what scale.
+inline constexpr double CREST_SCALE = 0.4;
+struct CrestPlace {
+    int x, y;
+};
+CrestPlace crest_place(const CharacterSpec& c);
 QImage plus_one_picture(const CharacterSpec& c);
 
 }  // namespace osbn::demo
