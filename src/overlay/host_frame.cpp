@@ -360,6 +360,11 @@ void OverlayHost::_run_queue(const std::vector<QueueEntry>& queue, double t, std
         } catch (...) {
             _report_layer_failure(e.name, step, "unknown error");
         }
+        if (check_layer_gl_state && e.renderer && plan.draw != DrawCall::None) {
+            const std::string left = gl::frame_state_deviation();
+            if (!left.empty() && _gl_state_reported.insert(e.name).second)
+                osbn::log_err("[Overlay] Layer " + e.name + " left GL state the frame does not expect: " + left);
+        }
         apply(plan.after);
         gl::clear_errors();
     }

@@ -181,6 +181,14 @@ public:
     double _flower_sway_applied = 0.0;
     // The composite program keeps its uniform locations (uTex, uAngle, uPivot, uAspect,
     // uHalfTexel, uOffsetUV), looked up once after linking.
+    // After each layer of the queue: whether it left the GL state as the frame expects, naming a
+    // layer once when it did not. On in debug builds; tests switch it on.
+#ifdef NDEBUG
+    bool check_layer_gl_state = false;
+#else
+    bool check_layer_gl_state = true;
+#endif
+    std::set<std::string> _gl_state_reported;
     gl::Program _rotblit_prog;
     gl::VertexArray _rotblit_vao;
     gl::Buffer _rotblit_vbo;

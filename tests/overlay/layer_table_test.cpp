@@ -80,3 +80,34 @@ TEST(LayerTable, RowWithoutABuiltKindFailsToBuild) {
     EXPECT_THROW(osbn::overlay::build_layer(LAYER_MODULES()[0], {}), std::runtime_error);
     osbn::overlay::set_renderer_kinds_for_test(nullptr);
 }
+
+// What every later kind must keep true: one row per layer name, one source unit per class, and
+// every row's class either built into the program (with the row's unit as its module) or still
+// waiting for its kind. A new kind moves its class from the waiting list to its family's list.
+TEST(LayerTable, InvariantsEveryNewKindKeeps) {
+    const std::set<std::string> not_yet_built = {
+        "LayerShadowRenderer", "CapeUVRenderer", "HeadUVRenderer", "BackHairUVRenderer", "HairUVRenderer",
+        "EyebrowUVRenderer", "EyesUVRenderer", "LipsWarpUVRenderer", "EarsUVRenderer", "RedGlowUVRenderer",
+        "RedGlowBladeRenderer", "FlameBladeUVRenderer", "BladeLightningRenderer", "NoseWarpUVRenderer",
+        "AxeSwayUVRenderer", "ArmUVRenderer", "SpellFragmentUVRenderer", "HandSqueezeUVRenderer", "FurWindUVRenderer",
+        "BannerUVRenderer", "ProboscisUVRenderer", "GlitterEmitUVRenderer", "SleepZUVRenderer", "BloomUVRenderer",
+        "PetalEmitUVRenderer", "EyebrowPolyUVRenderer", "HandUVRenderer", "MageGlowUVRenderer",
+        "MageGlowPolyUVRenderer", "GlowCapeUVRenderer", "AbdomenUVRenderer", "AntennaUVRenderer", "WingUVRenderer",
+        "LegUVRenderer"};
+    std::set<std::string> names;
+    std::map<std::string, std::string> unit_of;
+    for (const auto& r : LAYER_MODULES()) {
+        EXPECT_TRUE(names.insert(r.layer).second) << "duplicate layer " << r.layer;
+        const auto [it, fresh] = unit_of.emplace(r.cls, r.unit);
+        EXPECT_TRUE(fresh || it->second == r.unit) << r.cls << " in two units";
+    }
+    std::set<std::string> built;
+    for (const auto& k : osbn::overlay::renderer_kinds()) {
+        EXPECT_TRUE(built.insert(k.cls).second) << "kind listed twice: " << k.cls;
+        EXPECT_NE(k.factory, nullptr) << k.cls;
+        if (unit_of.count(k.cls)) EXPECT_EQ(k.module, "animations.general." + unit_of[k.cls]) << k.cls;
+        EXPECT_FALSE(not_yet_built.count(k.cls)) << k.cls << " is built: take it off the waiting list";
+    }
+    for (const auto& [cls, unit] : unit_of)
+        EXPECT_TRUE(built.count(cls) || not_yet_built.count(cls)) << cls << " is neither built nor waiting";
+}

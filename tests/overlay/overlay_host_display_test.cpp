@@ -132,3 +132,18 @@ TEST_F(HostDisplay, VisibleBoxIsTheBodysDrawnBox) {
     host.anim_state->set("body_draw_h", 120.0);
     EXPECT_EQ(host.desk->hooks.visible_box(), std::optional<QRect>(QRect(60, 32 + 100, 80, 120)));
 }
+
+TEST_F(HostDisplay, ALayerThatLeavesGlStateBehindIsNamedOnce) {
+    OverlayHost host;
+    ASSERT_TRUE(boot_host(host));
+    host.check_layer_gl_state = true;
+    osbn::clear_log_ring();
+    for (int i = 0; i < 5; ++i) host.grabFramebuffer();
+    const std::string log = osbn::get_recent_log(250);
+    // The colour-fill doubles leave their blend function and program behind on purpose.
+    for (const char* layer : {"breathing", "cape"}) {
+        const std::string head = std::string("[Overlay] Layer ") + layer + " left GL state the frame does not expect: ";
+        EXPECT_EQ(count_of(log, head), 1u) << log;
+        EXPECT_NE(log.find(head + "blend function, program "), std::string::npos) << log;
+    }
+}

@@ -269,7 +269,8 @@ void FeetUVRenderer::draw(double) {
     body::picture_blend();
     _draw_warp(program, *g, has_mask, 0.0, 0.0,
                [&](const body::UniformLoc& loc) { gl::funcs().glUniform1f(loc("uShowPivot"), float(show_pivot)); });
-    // Leave no program bound for the next layer.
+    // Leave the frame's blending and no program bound for the next layer.
+    body::frame_blend();
     gl::funcs().glUseProgram(0);
 }
 

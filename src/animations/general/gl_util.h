@@ -26,6 +26,12 @@ void check(const char* what);
 // Reads and drops every pending error; returns the first one (0 when none).
 unsigned clear_errors();
 
+// What a layer left different from the state the frame expects after it: blend enabled with
+// SRC_ALPHA, ONE_MINUS_SRC_ALPHA (colour and alpha) and FUNC_ADD, no program, no vertex array,
+// texture unit 0 active and no 2D texture on units 0 to 3. Empty when all is as expected.
+// Reads GL state, so it is for debug builds and tests, not for every frame of a release build.
+std::string frame_state_deviation();
+
 // "0x0502" style hex with at least four upper-case digits.
 std::string hex4(unsigned v);
 

@@ -3,9 +3,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QPainter>
 
 #include <memory>
@@ -16,6 +13,7 @@
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
 #include "app/log.h"
+#include "support/gl_fixture.h"
 #include "support/test_support.h"
 
 using namespace osbn;
@@ -32,37 +30,8 @@ void write_png(const QString& path, int w, int h, QColor c) {
     ASSERT_TRUE(img.save(path)) << path.toStdString();
 }
 
-struct Gl {
-    QOffscreenSurface surface;
-    QOpenGLContext ctx;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
-    explicit Gl() {
-        QSurfaceFormat fmt;
-        fmt.setVersion(3, 3);
-        fmt.setProfile(QSurfaceFormat::CoreProfile);
-        fmt.setAlphaBufferSize(8);
-        fmt.setStencilBufferSize(8);
-        surface.setFormat(fmt);
-        surface.create();
-        ctx.setFormat(fmt);
-        ctx.create();
-        ctx.makeCurrent(&surface);
-        fbo = std::make_unique<QOpenGLFramebufferObject>(VW, VH, QOpenGLFramebufferObject::CombinedDepthStencil);
-        fbo->bind();
-        clear(0, 0, 0, 0);
-        gl::funcs().glViewport(0, 0, VW, VH);
-        gl::funcs().glEnable(GL_BLEND);
-        gl::funcs().glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    void clear(float r, float g, float b, float a) {
-        gl::funcs().glClearColor(r, g, b, a);
-        gl::funcs().glClear(GL_COLOR_BUFFER_BIT);
-    }
-    QImage image() { return fbo->toImage(true); }
-    ~Gl() {
-        fbo.reset();
-        ctx.doneCurrent();
-    }
+struct Gl : test::GlFixture {
+    Gl() : GlFixture(VW, VH) {}
 };
 
 QColor px(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
@@ -252,6 +221,7 @@ TEST_F(BodyDisplay, FeetRideTheBodyMovePivotAndCastAShadow) {
     GLint prog = -1;
     gl::funcs().glGetIntegerv(GL_CURRENT_PROGRAM, &prog);
     EXPECT_EQ(prog, 0);
+    EXPECT_EQ(gl::frame_state_deviation(), "");  // the state the frame expects after a layer
 
     // Shadow over white, empty params: strength 0.5, small offset; blend left as the frame expects.
     g.clear(1, 1, 1, 1);
