@@ -915,3 +915,48 @@ TEST_F(ProgramOnDesktop, StartsOverUnreadableUserFilesAndClearsUnfinishedSaves) 
     EXPECT_EQ(bytes_of("json/form_cache.json.corrupt"), cache);
     EXPECT_TRUE(osbn::read_json_file(program->user_file("json/dunmarch_settings.json").toStdString()).is_object());
 }
+
+// Dragged and flicked against the right edge by a grip near the window's left side, the window
+// stops while part of the character is still on the screen, not with only the empty margin of
+// the window left there.
+TEST_F(ProgramOnDesktop, AFlickAgainstTheEdgeLeavesTheCharacterOnScreen) {
+    program->write_user_file("json/app_settings.json", osbn::json{{"welcome_shown", true}});
+    ASSERT_NO_FATAL_FAILURE(start_and_settle());
+    ASSERT_NO_FATAL_FAILURE(press_f10(true));
+    const QRect b = box();
+    const QPoint grip(b.left() + 30, b.center().y());
+    move_to(*desktop, grip);
+    QThread::msleep(100);
+    xdo(*desktop, {"mousedown", "1"});
+    QThread::msleep(100);
+    QStringList flick;
+    for (int i = 1; i <= 12; ++i) {
+        flick << "mousemove" << QString::number(std::min(2559, grip.x() + i * 250)) << QString::number(grip.y()) << "sleep"
+              << "0.01";
+    }
+    flick << "mouseup" << "1";
+    xdo(*desktop, flick);
+    // Resting place: the window stops moving.
+    QPoint last = overlay_rect().topLeft();
+    QElapsedTimer still, total;
+    still.start();
+    total.start();
+    while (still.elapsed() < 1000 && total.elapsed() < 30000) {
+        QThread::msleep(50);
+        const QPoint now = overlay_rect().topLeft();
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(press_f10(false));  // the chrome goes; only the character is drawn
+    const QRect o = overlay_rect();
+    ASSERT_LT(o.right(), 2559 + o.width()) << "the window reached the edge";
+    ASSERT_GT(o.right(), 2559) << "the window reached the edge";
+    // Above the quick-reference card, which comes at the bottom right on the return to click-through.
+    const QRect on_screen = o.intersected(QRect(0, 0, 2560, 1600)).adjusted(0, 0, 0, -o.height() / 3);
+    // A fifth of the body's box: a strip of the figure, some thousand pixels; the empty margin has none.
+    EXPECT_TRUE(wait_for([&] { return lit_share(x->grab(on_screen)) * on_screen.width() * on_screen.height() > 1000; }, 30000))
+        << "the character shows on the screen; window at " << o.x() << ", " << o.y() << " of width " << o.width();
+    osbn::test::save_artifact(x->grab(on_screen), "program_flick_to_the_edge.png");
+}
