@@ -71,6 +71,17 @@ TEST_F(AppSettingsFixture, CorruptFileIsReportedAndKeptAsideBeforeAWrite) {
     }
 }
 
+TEST_F(AppSettingsFixture, ASecondBadFileDoesNotOverwriteTheFirstCopy) {
+    const QByteArray first = "{\"welcome_shown\": tru", second = "[1, 2]";
+    write_raw(first);
+    EXPECT_TRUE(app_settings::set("a", 1));
+    write_raw(second);
+    EXPECT_TRUE(app_settings::set("a", 2));
+    EXPECT_EQ(read_raw(file + ".bad"), first);
+    EXPECT_EQ(read_raw(file + ".bad.2"), second);
+    EXPECT_EQ(app_settings::get("a"), json(2));
+}
+
 TEST_F(AppSettingsFixture, FailedWriteIsReportedNotHidden) {
     // A plain file where the json folder should be makes every write fail.
     QFile blocker(root + "/json");
