@@ -1,6 +1,7 @@
 #include "audio/audio_worker.h"
 
 #include "app/json_io.h"
+#include "app/config_values.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
 #include "platform/process_life.h"
@@ -208,7 +209,7 @@ struct Worker {
     int silent_count = 0;
 
     double scale(const json& volume) const {
-        const auto v = audio_num::from_json(volume);
+        const auto v = cfg::number(volume);
         if (!v) return 0.0;
         return audio_num::clamp01(*v * master);
     }
@@ -323,7 +324,7 @@ struct Worker {
         auto it = loops.find(key);
         if (it != loops.end() && it->second.path == path) {
             LoopEntry& entry = it->second;
-            if (auto v = audio_num::from_json(volume)) {
+            if (auto v = cfg::number(volume)) {
                 entry.vol = *v;
                 if (auto c = sounds.find(path); c != sounds.end()) Mix_VolumeChunk(c->second, mix_level(scale(*v)));
             }
@@ -339,7 +340,7 @@ struct Worker {
         Mix_Chunk* chunk = get_sound(path);
         if (!chunk) return;
         try {
-            const auto v = audio_num::from_json(volume);
+            const auto v = cfg::number(volume);
             if (!v) throw std::runtime_error("volume is not a number");
             Mix_VolumeChunk(chunk, mix_level(scale(*v)));
             const int ch = Mix_FadeInChannel(-1, chunk, -1, FADE_IN_MS);
@@ -363,7 +364,7 @@ struct Worker {
         const std::string key = key_member(cmd);
         auto it = loops.find(key);
         if (key.empty() || it == loops.end()) return;
-        const auto v = audio_num::from_json(volume_member(cmd));
+        const auto v = cfg::number(volume_member(cmd));
         if (!v) return;
         it->second.vol = *v;
         if (auto c = sounds.find(it->second.path); c != sounds.end()) Mix_VolumeChunk(c->second, mix_level(scale(*v)));
@@ -379,7 +380,7 @@ struct Worker {
         if (!cmd.contains("volume")) {
             master = 1.0;
         } else {
-            const auto v = audio_num::from_json(cmd["volume"]);
+            const auto v = cfg::number(cmd["volume"]);
             if (!v) return;
             master = audio_num::clamp01(*v);
         }

@@ -1,5 +1,6 @@
 #include "audio/overlay_sound.h"
 
+#include "app/config_values.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/pak_loader.h"
@@ -32,11 +33,6 @@ const json& block(const json& j, const char* key) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_object()) return empty_object();
     return *it;
-}
-
-double number_or(const json& j, double def) {
-    const auto v = audio_num::from_json(j);
-    return v ? *v : def;
 }
 
 bool file_exists(const std::string& p) { return !p.empty() && QFileInfo::exists(QString::fromStdString(p)); }
@@ -197,7 +193,7 @@ double OverlaySound::_read_ambience_param(const std::string& param_key, double d
             // A default that is not a number fails the read (caller's default), but only when used.
             auto blk_default = [&]() -> double {
                 if (!blk.contains("default")) return def;
-                const auto v = audio_num::from_json(blk["default"]);
+                const auto v = cfg::number(blk["default"]);
                 if (!v) throw std::runtime_error("default is not a number");
                 return *v;
             };
@@ -205,13 +201,13 @@ double OverlaySound::_read_ambience_param(const std::string& param_key, double d
             const bool has_user = blk.contains("ui_key") && blk["ui_key"].is_string() && user.is_object() &&
                                   user.contains(blk["ui_key"].get<std::string>());
             if (has_user) {
-                const auto uv = audio_num::from_json(user[blk["ui_key"].get<std::string>()]);
+                const auto uv = cfg::number(user[blk["ui_key"].get<std::string>()]);
                 value = uv ? *uv : blk_default();
             } else {
                 value = blk_default();
             }
         } else {
-            const auto v = audio_num::from_json(*it);
+            const auto v = cfg::number(*it);
             if (!v) return def;
             value = *v;
         }
@@ -369,7 +365,7 @@ void OverlaySound::_gaze_play_tick(double cx, double cy) {
     const json& eyes = block(block(_host.hunter_cfg(), "effects"), "eyes");
     const json& crop = block(eyes, "crop");
     const json& eye_params = block(eyes, "params");
-    auto c = [&](const char* k) { return crop.contains(k) ? number_or(crop[k], 0.0) : 0.0; };
+    auto c = [&](const char* k) { return crop.contains(k) ? cfg::number(crop[k]).value_or(0.0) : 0.0; };
     const double canvas_w = c("canvas_w"), canvas_h = c("canvas_h");
     const double fx = canvas_w > 1.0 ? (c("x") + c("w") * 0.5) / canvas_w : 0.5;
     const double fy = canvas_h > 1.0 ? (c("y") + c("h") * 0.5) / canvas_h : 0.33;
@@ -378,7 +374,8 @@ void OverlaySound::_gaze_play_tick(double cx, double cy) {
     double radius_param = 480.0;
     if (eye_params.contains("cursor_gaze_radius_px")) {
         const json& r = eye_params["cursor_gaze_radius_px"];
-        radius_param = r.is_object() ? (r.contains("default") ? number_or(r["default"], 480.0) : 480.0) : number_or(r, 480.0);
+        radius_param = r.is_object() ? (r.contains("default") ? cfg::number(r["default"]).value_or(480.0) : 480.0)
+                                     : cfg::number(r).value_or(480.0);
     }
     const double radius = audio_num::first_max(40.0, radius_param);
     const double dist = std::hypot(cx - ex, cy - ey);

@@ -3,6 +3,7 @@
 #include "app/json_io.h"
 #include "app/paths.h"
 #include "assets/pak_loader.h"
+#include "app/config_values.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
 #include "assets/private_files.h"
@@ -648,7 +649,7 @@ void SoundManager::set_master_volume(double v) {
 }
 
 void SoundManager::set_master_volume(const std::string& v) {
-    const auto n = audio_num::from_text(v);
+    const auto n = cfg::parse_float(v);
     if (!n) return;
     set_master_volume(*n);
 }

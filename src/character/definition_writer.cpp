@@ -7,6 +7,7 @@
 
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
+#include "app/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {
@@ -17,7 +18,7 @@ void set_defaults(json& node, const json& values) {
     if (node.contains("ui_key") && node.contains("default")) {
         const json& k = node["ui_key"];
         if (k.is_string()) {
-            if (const json* v = pyv::get(values, k.get<std::string>()); v && v->is_number()) node["default"] = *v;
+            if (const json* v = cfg::get(values, k.get<std::string>()); v && v->is_number()) node["default"] = *v;
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/log.h"
+#include "app/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {
@@ -21,7 +22,7 @@ struct SilentPlayer final : GearSoundPlayer {
 
 const json& member(const json& obj, const char* key) {
     static const json empty = json::object();
-    const json* v = pyv::get(obj, key);
+    const json* v = cfg::get(obj, key);
     return v ? *v : empty;
 }
 }  // namespace
@@ -39,10 +40,10 @@ std::shared_ptr<GearSoundPlayer> gear_sound_player() {
 double _read_ambience_param(const LiveState& live, const std::string& param_key, double dflt) {
     if (!live.hunter_cfg) return 0.0;
     const json& amb = member(member(*live.hunter_cfg, "effects"), "ambience");
-    if (!amb.is_object() || amb.empty() || !pyv::is_set(pyv::get(amb, "enabled"))) return 0.0;
+    if (!amb.is_object() || amb.empty() || !cfg::truthy(cfg::get(amb, "enabled"))) return 0.0;
     const json& params = member(amb, "params");
     if (!params.is_object() || params.empty()) return 0.0;
-    const json* p = pyv::get(params, param_key);
+    const json* p = cfg::get(params, param_key);
     if (!p) return clamp01(dflt);
     double v = dflt;
     if (p->is_object()) {
@@ -50,11 +51,11 @@ double _read_ambience_param(const LiveState& live, const std::string& param_key,
         const auto& pv = live.preview_user_settings;
         if (pv && pv->data && pv->char_id == live.char_id) user = *pv->data;
         else if (live._user_data) user = *live._user_data;
-        const json* key = pyv::get(*p, "ui_key");
-        const json* uv = key && key->is_string() ? pyv::get(user, key->get<std::string>()) : nullptr;
-        if (uv && uv->is_number()) v = pyv::to_float(*uv);
-        else if (!pyv::try_float(pyv::get_or(*p, "default", dflt), v)) v = dflt;
-    } else if (!pyv::try_float(*p, v)) {
+        const json* key = cfg::get(*p, "ui_key");
+        const json* uv = key && key->is_string() ? cfg::get(user, key->get<std::string>()) : nullptr;
+        if (uv && uv->is_number()) v = cfg::to_float(*uv);
+        else if (!cfg::try_float(cfg::get_or(*p, "default", dflt), v)) v = dflt;
+    } else if (!cfg::try_float(*p, v)) {
         v = dflt;
     }
     return clamp01(v);
@@ -69,9 +70,9 @@ double _equip_sound_volume(const json& core_settings, const std::function<double
     }
     try {
         const json& v = member(member(member(member(core_settings, "effects"), "ambience"), "params"), "equip_volume");
-        const json* raw = pyv::get(member(member(member(core_settings, "effects"), "ambience"), "params"), "equip_volume");
-        if (raw && v.is_object()) return clamp01(pyv::to_float(pyv::get_or(v, "default", 0.6)));
-        if (raw && !raw->is_null()) return clamp01(pyv::to_float(*raw));
+        const json* raw = cfg::get(member(member(member(core_settings, "effects"), "ambience"), "params"), "equip_volume");
+        if (raw && v.is_object()) return clamp01(cfg::to_float(cfg::get_or(v, "default", 0.6)));
+        if (raw && !raw->is_null()) return clamp01(cfg::to_float(*raw));
     } catch (const std::exception&) {
     }
     return 0.6;
@@ -86,9 +87,9 @@ void _play_slot_sound(const json& core_settings, const std::string& /*slot*/, co
         const json& vars = member(member(effects, item.c_str()), "variants");
         if (vars.is_array()) {
             for (const json& v : vars) {
-                const json* id = pyv::get(v, "id");
+                const json* id = cfg::get(v, "id");
                 if (id && id->is_string() && id->get<std::string>() == variant_id) {
-                    const json* s = pyv::get(v, "equip_sound");
+                    const json* s = cfg::get(v, "equip_sound");
                     if (s && s->is_string()) name = s->get<std::string>();
                     break;
                 }
@@ -96,12 +97,12 @@ void _play_slot_sound(const json& core_settings, const std::string& /*slot*/, co
         }
     }
     if (name.empty() && !item.empty()) {
-        const json* s = pyv::get(member(effects, item.c_str()), "equip_sound");
+        const json* s = cfg::get(member(effects, item.c_str()), "equip_sound");
         if (s && s->is_string()) name = s->get<std::string>();
     }
     if (name.empty()) return;
-    const json* file = pyv::get(sounds, name);
-    if (!pyv::is_set(file) || !file->is_string()) {
+    const json* file = cfg::get(sounds, name);
+    if (!cfg::truthy(file) || !file->is_string()) {
         osbn::log("[Sound] Sound name '" + name + "' not in library");
         return;
     }

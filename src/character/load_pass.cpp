@@ -19,7 +19,7 @@ namespace detail {
 bool PassCtx::unlocked(int64_t level) const {
     // The server hands a whole number; anything unusable counts as the starting level.
     double pl = 1.0;
-    if (!pyv::try_float(level_raw(), pl) || std::isnan(pl)) pl = 1.0;
+    if (!cfg::try_float(level_raw(), pl) || std::isnan(pl)) pl = 1.0;
     return static_cast<double>(level) <= pl;
 }
 
@@ -147,7 +147,7 @@ json read_user(LiveState& L, const std::string& user_path, bool& is_live_preview
         keep_unusable_settings(user_path);
         user = json::object();
     }
-    const json* ms = pyv::get(user, "master_scale");
+    const json* ms = cfg::get(user, "master_scale");
     osbn::log("[Settings] READ from disk \u2014 master_scale=" + (ms ? pyv::str(*ms) : std::string("(missing)")) +
               ", player_level=" + (L.player_level.is_null() ? std::string("(not set)") : pyv::str(L.player_level)));
     return user;
@@ -155,7 +155,7 @@ json read_user(LiveState& L, const std::string& user_path, bool& is_live_preview
 
 bool py_equal(const json& a, const json& b) {
     const bool an = a.is_number() || a.is_boolean(), bn = b.is_number() || b.is_boolean();
-    if (an && bn) return pyv::to_float(a) == pyv::to_float(b);
+    if (an && bn) return cfg::to_float(a) == cfg::to_float(b);
     return pyv::deep_equal(a, b);
 }
 
@@ -168,7 +168,7 @@ void publish(LoadHost& host, LiveState& L, json&& core, json&& user) {
 
     if (host.config_window_shown()) {
         const json level = L.player_level.is_null() ? json(1) : L.player_level;
-        ArmoryState st = armory_state(*L._user_data, pyv::to_int(level), L.player_form, L.player_egg_phase);
+        ArmoryState st = armory_state(*L._user_data, cfg::to_int(level), L.player_form, L.player_egg_phase);
         if (!L._last_armory_state || !(*L._last_armory_state == st)) {
             L._last_armory_state = st;
             try {
@@ -179,21 +179,21 @@ void publish(LoadHost& host, LiveState& L, json&& core, json&& user) {
         }
     }
 
-    const json wm = pyv::get_or(*L._user_data, "wallpaper_mode", false);
+    const json wm = cfg::get_or(*L._user_data, "wallpaper_mode", false);
     const json host_wm = L.wallpaper_mode.is_null() ? json(false) : L.wallpaper_mode;
     if (!py_equal(wm, host_wm)) {
         L.wallpaper_mode = wm;
         host.update_window_flags();
     }
-    const bool em = pyv::is_set(pyv::get_or(*L._user_data, "efficient_mode", true));
+    const bool em = cfg::truthy(cfg::get_or(*L._user_data, "efficient_mode", true));
     if (em != L.efficient_mode.value_or(true)) L.efficient_mode = em;
     host._refresh_efficient_mode();
 }
 
 void sync_master_scale(LoadHost& host, LiveState& L) {
-    json ms = pyv::get_or(*L.hunter_cfg, "master_scale", 1.0);
-    if (ms.is_object()) ms = pyv::get_or(ms, "default", 1.0);
-    const double target = pyv::to_float(ms);
+    json ms = cfg::get_or(*L.hunter_cfg, "master_scale", 1.0);
+    if (ms.is_object()) ms = cfg::get_or(ms, "default", 1.0);
+    const double target = cfg::to_float(ms);
     L._target_master_scale = target;
     if (!L._lhj_master_scale_synced) {
         L._current_master_scale = target;
@@ -267,23 +267,23 @@ void load_hunter_json(LoadHost& host, std::optional<std::string> core_path, std:
 }
 
 void fill_slot_maps(const json& cfg, json& en, json& av) {
-    const json* effects = pyv::get(cfg, "effects");
+    const json* effects = cfg::get(cfg, "effects");
     if (!effects) return;
     if (!effects->is_object()) throw PassError("'effects' is not an object");
     for (const auto& [name, blk] : effects->items()) {
         if (!blk.is_object()) continue;
-        const json* slot = pyv::get(blk, "ui_slot");
-        if (!pyv::is_set(slot)) continue;
+        const json* slot = cfg::get(blk, "ui_slot");
+        if (!cfg::truthy(slot)) continue;
         const std::string s = pyv::str(*slot);
-        const bool on = pyv::is_set(pyv::get(blk, "enabled"));
-        if (on && !pyv::is_set(pyv::get(blk, "none"))) en[s] = true;
+        const bool on = cfg::truthy(cfg::get(blk, "enabled"));
+        if (on && !cfg::truthy(cfg::get(blk, "none"))) en[s] = true;
         else if (!en.contains(s)) en[s] = false;
         if (on) av[s] = true;
         else if (!av.contains(s)) av[s] = false;
     }
     for (const auto& [name, blk] : effects->items()) {
-        if (!blk.is_object() || !pyv::is_set(pyv::get(blk, "enabled"))) continue;
-        const json* enables = pyv::get(blk, "enables");
+        if (!blk.is_object() || !cfg::truthy(cfg::get(blk, "enabled"))) continue;
+        const json* enables = cfg::get(blk, "enables");
         if (!enables) continue;
         if (enables->is_null() || enables->is_number() || enables->is_boolean())
             throw PassError(std::string("'") + enables->type_name() + "' object is not iterable");
@@ -297,11 +297,11 @@ void fill_slot_maps(const json& cfg, json& en, json& av) {
                 if (n.is_string()) names.push_back(n.get<std::string>());
         }
         for (const std::string& n : names) {
-            const json* target = pyv::get(*effects, n);
+            const json* target = cfg::get(*effects, n);
             if (!target) continue;
             if (!target->is_object()) throw PassError("'" + std::string(target->type_name()) + "' object has no attribute 'get'");
-            const json* slot = pyv::get(*target, "ui_slot");
-            if (pyv::is_set(slot)) av[pyv::str(*slot)] = true;
+            const json* slot = cfg::get(*target, "ui_slot");
+            if (cfg::truthy(slot)) av[pyv::str(*slot)] = true;
         }
     }
 }
@@ -314,8 +314,8 @@ std::pair<json, json> slot_maps(const json& cfg) {
 
 ArmoryState armory_state(const json& user, long long level, const json& form, const json& egg_phase) {
     auto snapshot = [&](const char* key) {
-        const json* v = pyv::get(user, key);
-        if (!pyv::is_set(v)) return std::string("{}");
+        const json* v = cfg::get(user, key);
+        if (!cfg::truthy(v)) return std::string("{}");
         // Sorted keys, numbers with their kind: equal exactly when keys and values are equal.
         return nlohmann::json(nlohmann::json::parse(v->dump())).dump();
     };
@@ -323,8 +323,8 @@ ArmoryState armory_state(const json& user, long long level, const json& form, co
     st.loadout = snapshot("loadout");
     st.variants = snapshot("variants");
     st.level = level;
-    st.form = pyv::is_set(form) ? pyv::str(form) : std::string();
-    st.egg_phase = pyv::is_set(egg_phase) ? pyv::to_int(egg_phase) : 0;
+    st.form = cfg::truthy(form) ? pyv::str(form) : std::string();
+    st.egg_phase = cfg::truthy(egg_phase) ? cfg::to_int(egg_phase) : 0;
     return st;
 }
 

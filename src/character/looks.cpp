@@ -7,6 +7,7 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "app/config_values.h"
 #include "character/pyvalue.h"
 #include "character/settings_store.h"
 #include "character/staged_settings.h"
@@ -115,7 +116,7 @@ json sanitize_look_record(const std::string& key, const json& record, const json
             if (!fallback.is_null()) out[m] = fallback;
         }
     }
-    if (const json* kept = pyv::get(staged_record, "user_slots")) out["user_slots"] = *kept;
+    if (const json* kept = cfg::get(staged_record, "user_slots")) out["user_slots"] = *kept;
     return out;
 }
 
@@ -160,12 +161,12 @@ void StagedSettings::_import_look() {
         _warn_look("That file is not a valid Ostrebane look.");
         return;
     }
-    const json* nested = pyv::get(obj, "settings");
+    const json* nested = cfg::get(obj, "settings");
     const bool wrapped = nested && nested->is_object();
     const json settings = wrapped ? *nested : obj;
     std::string look_char;
     if (wrapped) {
-        const json id = pyv::get_or(obj, "char_id", "");
+        const json id = cfg::get_or(obj, "char_id", "");
         look_char = lower_strip(id.is_null() ? std::string() : pyv::str(id));
     }
     const std::string mine = lower_strip(char_id);
@@ -178,11 +179,11 @@ void StagedSettings::_import_look() {
     for (const auto& [k, v] : settings.items()) {
         if (left_out(k)) continue;
         json value = v;
-        if (k == "badge" || k == "banner") value = sanitize_look_record(k, v, pyv::get_or(*user_settings, k, json::object()));
+        if (k == "badge" || k == "banner") value = sanitize_look_record(k, v, cfg::get_or(*user_settings, k, json::object()));
         (*user_settings)[k] = value;
         if (value.is_number()) {
             try {
-                view_->show_slider_value(k, pyv::to_float(value));
+                view_->show_slider_value(k, cfg::to_float(value));
             } catch (const std::exception&) {
             }
         }

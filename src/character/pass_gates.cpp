@@ -10,22 +10,22 @@ bool _enforce_spell_fragment_dependencies(json& effects, const json* user_settin
     bool changed = false;
     for (auto& [name, blk] : effects.items()) {
         if (!blk.is_object()) continue;
-        const json* layer = pyv::get(blk, "layer");
+        const json* layer = cfg::get(blk, "layer");
         if (!layer || !layer->is_string() || layer->get<std::string>() != "spell_fragment") continue;
-        const json* rune = pyv::get(blk, "links_to_rune");
-        if (!pyv::is_set(rune) || !rune->is_string()) continue;
+        const json* rune = cfg::get(blk, "links_to_rune");
+        if (!cfg::truthy(rune) || !rune->is_string()) continue;
         const std::string r = rune->get<std::string>();
         auto rit = effects.find(r);
         if (rit == effects.end() || !rit->is_object()) continue;
-        const bool rune_on = pyv::is_set(pyv::get(*rit, "enabled"));
-        const bool frag_on = pyv::is_set(pyv::get(blk, "enabled"));
+        const bool rune_on = cfg::truthy(cfg::get(*rit, "enabled"));
+        const bool frag_on = cfg::truthy(cfg::get(blk, "enabled"));
         if (!rune_on && frag_on) {
             blk["enabled"] = false;
             changed = true;
             out("[Dep] " + name + " disabled \u2014 linked rune '" + r + "' is off");
         } else if (rune_on && !frag_on && user_settings) {
-            const json* t = pyv::get(*user_settings, "__toggle_" + name);
-            if (!t || t->is_null() || pyv::is_set(*t)) {
+            const json* t = cfg::get(*user_settings, "__toggle_" + name);
+            if (!t || t->is_null() || cfg::truthy(*t)) {
                 blk["enabled"] = true;
                 changed = true;
                 out("[Dep] " + name + " restored \u2014 linked rune '" + r + "' is on");
@@ -49,14 +49,14 @@ void phase_level_gates(PassCtx& c) {
     json& effects = c.effects();
     for (auto& [name, blk] : effects.items()) {
         if (!blk.is_object()) continue;
-        const json* lv = pyv::get(blk, "level");
+        const json* lv = cfg::get(blk, "level");
         int64_t level = 1;
-        if (pyv::is_set(lv) && !pyv::try_int(*lv, level)) continue;
+        if (cfg::truthy(lv) && !cfg::try_int(*lv, level)) continue;
         if (!c.above_player(level)) continue;
-        if (pyv::is_set(pyv::get(blk, "freeze_only"))) {
+        if (cfg::truthy(cfg::get(blk, "freeze_only"))) {
             // Withheld but kept drawn, frozen, as long as it is meant to be drawn at all: an
             // unchosen option or another egg phase's effect stays off.
-            if (pyv::is_set(pyv::get(blk, "enabled"))) {
+            if (cfg::truthy(cfg::get(blk, "enabled"))) {
                 blk["_anim_frozen"] = true;
                 blk["enabled"] = true;
             }

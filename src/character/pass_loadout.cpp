@@ -19,9 +19,9 @@ std::string slot_name(const json& v) {
 // The effect block of option `name` (options are always objects).
 json& block(PassCtx& c, const std::string& name) { return c.effects()[name]; }
 
-int64_t option_level(PassCtx& c, const std::string& name) { return pyv::to_int(pyv::get_or(block(c, name), "level", 1)); }
+int64_t option_level(PassCtx& c, const std::string& name) { return cfg::to_int(cfg::get_or(block(c, name), "level", 1)); }
 
-bool is_none_option(PassCtx& c, const std::string& name) { return pyv::is_set(pyv::get(block(c, name), "none")); }
+bool is_none_option(PassCtx& c, const std::string& name) { return cfg::truthy(cfg::get(block(c, name), "none")); }
 
 std::vector<std::string> names_of(const json& list, const char* what) {
     std::vector<std::string> out;
@@ -47,22 +47,22 @@ void set_texture(json& core, const std::string& target, const json& path) {
 
 // The winner's disables, enables and forced variants.
 void consequences(PassCtx& c, const std::string& w) {
-    const json blk = pyv::get_or(c.effects(), w, json::object());
-    for (const std::string& n : names_of(pyv::get_or(blk, "disables", json::array()), "disables")) {
+    const json blk = cfg::get_or(c.effects(), w, json::object());
+    for (const std::string& n : names_of(cfg::get_or(blk, "disables", json::array()), "disables")) {
         json& fx = c.effects();
         auto it = fx.find(n);
         if (it == fx.end() || !it->is_object()) continue;
         (*it)["enabled"] = false;
         c.dbg("[Loadout] disabled " + n + " (winner=" + w + ")");
     }
-    for (const std::string& n : names_of(pyv::get_or(blk, "enables", json::array()), "enables")) {
+    for (const std::string& n : names_of(cfg::get_or(blk, "enables", json::array()), "enables")) {
         json& fx = c.effects();
         auto it = fx.find(n);
         if (it == fx.end() || !it->is_object()) continue;
         (*it)["enabled"] = true;
         c.dbg("[Loadout] enabled " + n + " (winner=" + w + ")");
     }
-    const json ev = pyv::get_or(blk, "enables_variants", json::object());
+    const json ev = cfg::get_or(blk, "enables_variants", json::object());
     if (!ev.is_object()) throw PassError("'enables_variants' of " + w + " is not an object");
     for (const auto& [s, v] : ev.items()) {
         if (v.is_null()) {
@@ -102,26 +102,26 @@ void phase_loadout(PassCtx& c) {
     std::set<std::string> parent_slots;
     for (const auto& [name, blk] : c.effects().items()) {
         if (!blk.is_object()) continue;
-        const json* us = pyv::get(blk, "ui_slot");
-        if (!pyv::is_set(us)) continue;
+        const json* us = cfg::get(blk, "ui_slot");
+        if (!cfg::truthy(us)) continue;
         const std::string s = slot_name(*us);
         auto it = std::find_if(slots.begin(), slots.end(), [&](const Slot& sl) { return sl.name == s; });
         if (it == slots.end()) slots.push_back(Slot{s, {name}});
         else it->options.push_back(name);
-        if (pyv::is_set(pyv::get(blk, "is_parent"))) parent_slots.insert(s);
+        if (cfg::truthy(cfg::get(blk, "is_parent"))) parent_slots.insert(s);
     }
 
     // Choices forced by saved choices.
     for (const Slot& sl : slots) {
         if (parent_slots.count(sl.name)) continue;
-        const json saved = pyv::get_or(loadout, sl.name, nullptr);
+        const json saved = cfg::get_or(loadout, sl.name, nullptr);
         if (!saved.is_string()) continue;
         const std::string sv = saved.get<std::string>();
         json& fx = c.effects();
         auto it = fx.find(sv);
         if (it == fx.end()) continue;
         if (!it->is_object()) throw PassError("'" + std::string(it->type_name()) + "' object has no attribute 'get'");
-        const json fl = pyv::get_or(*it, "forces_loadout", json::object());
+        const json fl = cfg::get_or(*it, "forces_loadout", json::object());
         if (!fl.is_object()) throw PassError("'forces_loadout' of " + sv + " is not an object");
         for (const auto& [k, v] : fl.items()) {
             loadout[k] = v;
@@ -135,9 +135,9 @@ void phase_loadout(PassCtx& c) {
         if (!parent_slots.count(sl.name)) continue;
         std::vector<std::string> parents, children;
         for (const std::string& o : sl.options)
-            (pyv::is_set(pyv::get(block(c, o), "is_parent")) ? parents : children).push_back(o);
-        const json saved_parent = pyv::get_or(loadout, sl.name + "_parent", nullptr);
-        const json saved_child = pyv::get_or(loadout, sl.name, nullptr);
+            (cfg::truthy(cfg::get(block(c, o), "is_parent")) ? parents : children).push_back(o);
+        const json saved_parent = cfg::get_or(loadout, sl.name + "_parent", nullptr);
+        const json saved_child = cfg::get_or(loadout, sl.name, nullptr);
 
         std::vector<std::string> up, uc;
         for (const std::string& p : parents)
@@ -162,26 +162,26 @@ void phase_loadout(PassCtx& c) {
             if (child.is_null() && !uc.empty()) child = uc.front();
             loadout[sl.name] = child;
             store_loadout();
-            if (pyv::is_set(child))
+            if (cfg::truthy(child))
                 c.dbg("[Loadout] Parent slot '" + sl.name + "' child fell back to '" + child.get<std::string>() + "'");
         }
         for (const std::string& p : parents) block(c, p)["enabled"] = false;
         json renderer_child = child;
         for (const std::string& ch : children)
-            if (pyv::is_set(pyv::get(block(c, ch), "layer"))) {
+            if (cfg::truthy(cfg::get(block(c, ch), "layer"))) {
                 renderer_child = ch;
                 break;
             }
         for (const std::string& ch : children)
             block(c, ch)["enabled"] = renderer_child.is_string() && renderer_child.get<std::string>() == ch;
 
-        if (!pyv::is_set(parent) || !pyv::is_set(child) || !pyv::is_set(renderer_child)) continue;
-        const json pblock = pyv::get_or(c.effects(), parent.get<std::string>(), json::object());
+        if (!cfg::truthy(parent) || !cfg::truthy(child) || !cfg::truthy(renderer_child)) continue;
+        const json pblock = cfg::get_or(c.effects(), parent.get<std::string>(), json::object());
         if (!pblock.is_object()) throw PassError("parent option block is not an object");
-        const json ct = pyv::get_or(pblock, "child_textures", json::object());
+        const json ct = cfg::get_or(pblock, "child_textures", json::object());
         if (!ct.is_object()) throw PassError("'child_textures' of " + parent.get<std::string>() + " is not an object");
-        const json* entry = pyv::get(ct, child.get<std::string>());
-        if (!pyv::is_set(entry)) continue;
+        const json* entry = cfg::get(ct, child.get<std::string>());
+        if (!cfg::truthy(entry)) continue;
         const json map = entry->is_object() ? *entry : json{{renderer_child.get<std::string>(), *entry}};
         const std::string fdir = form_dir(c.char_dir, c.player.form);
         for (const auto& [eff, path] : map.items()) {
@@ -200,7 +200,7 @@ void phase_loadout(PassCtx& c) {
     // Ordinary slots, one after another; each winner's consequences before the next slot.
     for (const Slot& sl : slots) {
         if (parent_slots.count(sl.name)) continue;
-        json saved = pyv::get_or(loadout, sl.name, nullptr);
+        json saved = cfg::get_or(loadout, sl.name, nullptr);
         if (saved.is_array() || saved.is_object()) {
             c.log("[Loadout] Slot '" + sl.name + "' saved choice is not an option name \u2014 ignored");
             saved = nullptr;
@@ -208,7 +208,7 @@ void phase_loadout(PassCtx& c) {
         bool owned = false;
         for (const std::string& o : sl.options) {
             const json& b = block(c, o);
-            if (pyv::is_set(pyv::get(b, "enabled")) || pyv::is_set(pyv::get(b, "none"))) owned = true;
+            if (cfg::truthy(cfg::get(b, "enabled")) || cfg::truthy(cfg::get(b, "none"))) owned = true;
         }
         if (!owned) continue;
         std::vector<std::string> valid;

@@ -35,7 +35,7 @@ void scan(const json& data, json& path, json& result) {
 }
 
 const json& required(const json& law, const char* key) {
-    const json* v = pyv::get(law, key);
+    const json* v = cfg::get(law, key);
     if (!v) throw PassError(std::string("'") + key + "'");
     return *v;
 }
@@ -49,17 +49,17 @@ void phase_exposed_scan(PassCtx& c) {
 }
 
 void phase_egg(PassCtx& c) {
-    const json* phases = pyv::get(c.core, "egg_phases");
-    int64_t temp = pyv::is_set(c.player.temperature) ? pyv::to_int(c.player.temperature) : 0;
+    const json* phases = cfg::get(c.core, "egg_phases");
+    int64_t temp = cfg::truthy(c.player.temperature) ? cfg::to_int(c.player.temperature) : 0;
     json phase;  // none
-    if (pyv::is_set(phases)) {
+    if (cfg::truthy(phases)) {
         if (!phases->is_array()) throw PassError("egg_phases is not a list");
         for (const json& e : *phases) {
             if (!e.is_object()) throw PassError(std::string("'") + e.type_name() + "' object has no attribute 'get'");
             int64_t lo = 0, hi = 0, ph = 0;
-            if (!pyv::try_int(pyv::get_or(e, "min_temp", 0), lo) || !pyv::try_int(pyv::get_or(e, "max_temp", 0), hi)) continue;
+            if (!cfg::try_int(cfg::get_or(e, "min_temp", 0), lo) || !cfg::try_int(cfg::get_or(e, "max_temp", 0), hi)) continue;
             if (lo <= temp && temp <= hi) {
-                if (!pyv::try_int(pyv::get_or(e, "phase", 0), ph)) continue;
+                if (!cfg::try_int(cfg::get_or(e, "phase", 0), ph)) continue;
                 if (ph != 0) phase = ph;
                 break;
             }
@@ -73,9 +73,9 @@ void phase_egg(PassCtx& c) {
         const int64_t p = phase.get<int64_t>();
         for (auto& [name, blk] : c.effects().items()) {
             if (!blk.is_object()) continue;
-            const json* ep = pyv::get(blk, "egg_phase");
+            const json* ep = cfg::get(blk, "egg_phase");
             if (!ep || ep->is_null()) continue;
-            if (pyv::to_int(*ep) != p) blk["enabled"] = false;
+            if (cfg::to_int(*ep) != p) blk["enabled"] = false;
         }
     }
     c.out.egg_at_plateau = c.player.form.is_string() && c.player.form.get<std::string>() == "egg" && !c.player.heating;
@@ -87,27 +87,27 @@ void phase_exposed_apply(PassCtx& c) {
     for (const auto& [key, entry] : c.exposed_map.items()) {
         const json& law = entry["law"];
         const json& dflt_raw = law["default"];
-        const json* user_raw = pyv::get(c.user, key);
+        const json* user_raw = cfg::get(c.user, key);
 
         bool locked = false;
-        if (const json* lv = pyv::get(law, "level"); lv && !lv->is_null() && c.above_player(pyv::to_int(*lv)))
+        if (const json* lv = cfg::get(law, "level"); lv && !lv->is_null() && c.above_player(cfg::to_int(*lv)))
             locked = true;
-        else if (const json* ep = pyv::get(law, "egg_phase"); ep && !ep->is_null()) {
+        else if (const json* ep = cfg::get(law, "egg_phase"); ep && !ep->is_null()) {
             const int64_t cur = c.egg_phase.is_null() ? 0 : c.egg_phase.get<int64_t>();
-            if (pyv::to_int(*ep) != cur) locked = true;
+            if (cfg::to_int(*ep) != cur) locked = true;
         }
 
-        const double dflt = pyv::to_float(dflt_raw);
+        const double dflt = cfg::to_float(dflt_raw);
         double value = dflt;
         double keep = dflt;
         if (locked) {
             // Held at the default in the live configuration; the user's own value stays stored
             // as long as it is usable, so it counts again once the lock opens.
             double uv = 0, lo = 0, hi = 0;
-            if (user_raw && pyv::try_float(*user_raw, uv) && !std::isnan(uv)) {
-                const json* mn = pyv::get(law, "min");
-                const json* mx = pyv::get(law, "max");
-                if (mn && mx && pyv::try_float(*mn, lo) && pyv::try_float(*mx, hi)) {
+            if (user_raw && cfg::try_float(*user_raw, uv) && !std::isnan(uv)) {
+                const json* mn = cfg::get(law, "min");
+                const json* mx = cfg::get(law, "max");
+                if (mn && mx && cfg::try_float(*mn, lo) && cfg::try_float(*mx, hi)) {
                     const double tol = 1e-06 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
                     keep = (uv < lo - tol || uv > hi + tol) ? dflt : pmax(lo, pmin(hi, uv));
                 } else {
@@ -116,21 +116,21 @@ void phase_exposed_apply(PassCtx& c) {
             }
         } else {
             double uv = dflt;
-            bool usable = user_raw ? pyv::try_float(*user_raw, uv) : true;
+            bool usable = user_raw ? cfg::try_float(*user_raw, uv) : true;
             if (!usable) uv = dflt;
-            const double lo = pyv::to_float(required(law, "min"));
-            const double hi = pyv::to_float(required(law, "max"));
+            const double lo = cfg::to_float(required(law, "min"));
+            const double hi = cfg::to_float(required(law, "max"));
             const double tol = 1e-06 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
             if (std::isnan(uv) || uv < lo - tol || uv > hi + tol) {
                 uv = dflt;
                 usable = false;
             }
             double ceiling = hi;
-            const json* lm = pyv::get(law, "level_max");
+            const json* lm = cfg::get(law, "level_max");
             if (lm && lm->is_array() && !lm->empty()) {
                 ceiling = dflt;
                 for (const json& m : *lm) {
-                    if (!c.above_player(pyv::to_int(required(m, "level")))) ceiling = pyv::to_float(required(m, "max"));
+                    if (!c.above_player(cfg::to_int(required(m, "level")))) ceiling = cfg::to_float(required(m, "max"));
                 }
             }
             value = pmax(lo, pmin(ceiling, uv));

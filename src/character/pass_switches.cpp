@@ -19,7 +19,7 @@ const std::set<std::string>& non_param_keys() {
 bool toggle_is_one(const json* t) {
     if (!t) return false;
     if (t->is_boolean()) return t->get<bool>();
-    if (t->is_number()) return pyv::to_float(*t) == 1.0;
+    if (t->is_number()) return cfg::to_float(*t) == 1.0;
     return false;
 }
 
@@ -41,8 +41,8 @@ struct Tiles {
     int64_t plvl = 1;
     // Whether pick `fn` is locked for the player's level by the level table `il`.
     bool locked(const json& il_raw, const json* fn) const {
-        if (!pyv::is_set(fn) || is_text(fn, "none")) return false;
-        const json il = pyv::is_set(il_raw) ? il_raw : json::object();
+        if (!cfg::truthy(fn) || is_text(fn, "none")) return false;
+        const json il = cfg::truthy(il_raw) ? il_raw : json::object();
         if (!il.is_object()) throw PassError(std::string("'") + il.type_name() + "' object has no attribute 'items'");
         std::string name = pyv::str(*fn);
         const size_t cut = name.find_last_of("/\\");
@@ -52,7 +52,7 @@ struct Tiles {
         for (const auto& [k, v] : il.items())
             if (lower(k) == name) need = v;
         int64_t req = 1;
-        if (!pyv::try_int(need, req)) return false;
+        if (!cfg::try_int(need, req)) return false;
         return plvl < req;
     }
 };
@@ -60,7 +60,7 @@ struct Tiles {
 // An effect block by name: nullptr when missing; throws when set but not an object.
 json* effect_block_strict(json& effects, const char* name) {
     auto it = effects.find(name);
-    if (it == effects.end() || !pyv::is_set(*it)) return nullptr;
+    if (it == effects.end() || !cfg::truthy(*it)) return nullptr;
     if (!it->is_object()) throw PassError(std::string("'") + it->type_name() + "' object has no attribute 'get'");
     return &*it;
 }
@@ -74,11 +74,11 @@ void compose_badge(json& effects, json& user, const Tiles& t) {
     if (bit == user.end() || !bit->is_object()) return;
     json& bsel = *bit;
     json levels = json::object();
-    if (json* bb = effect_block_strict(effects, "badge_base")) levels = pyv::get_or(*bb, "item_levels", json::object());
-    if (t.locked(levels, pyv::get(bsel, "frame"))) bsel["frame"] = "none";
-    if (t.locked(levels, pyv::get(bsel, "content"))) bsel["content"] = "none";
-    const json frame = pyv::get_or(bsel, "frame", nullptr);
-    const json content = pyv::get_or(bsel, "content", nullptr);
+    if (json* bb = effect_block_strict(effects, "badge_base")) levels = cfg::get_or(*bb, "item_levels", json::object());
+    if (t.locked(levels, cfg::get(bsel, "frame"))) bsel["frame"] = "none";
+    if (t.locked(levels, cfg::get(bsel, "content"))) bsel["content"] = "none";
+    const json frame = cfg::get_or(bsel, "frame", nullptr);
+    const json content = cfg::get_or(bsel, "content", nullptr);
     json* bb = effect_object(effects, "badge_base");
     json* ub = effect_object(effects, "badge_inner");
     if (bb && !frame.is_null()) {
@@ -108,20 +108,20 @@ void compose_banner(json& effects, json& user, const Tiles& t) {
     json& ban = *bit;
     json cfg = json::object();
     if (json* b = effect_block_strict(effects, "banner_base")) cfg = *b;
-    const json levels = pyv::is_set(pyv::get(cfg, "item_levels")) ? cfg["item_levels"] : json::object();
-    if (t.locked(levels, pyv::get(ban, "frame"))) ban["frame"] = "none";
-    if (t.locked(levels, pyv::get(ban, "content"))) ban["content"] = "none";
-    if (t.locked(levels, pyv::get(ban, "base"))) ban["base"] = "none";
+    const json levels = cfg::truthy(cfg::get(cfg, "item_levels")) ? cfg["item_levels"] : json::object();
+    if (t.locked(levels, cfg::get(ban, "frame"))) ban["frame"] = "none";
+    if (t.locked(levels, cfg::get(ban, "content"))) ban["content"] = "none";
+    if (t.locked(levels, cfg::get(ban, "base"))) ban["base"] = "none";
     int64_t cbl = 1;
-    if (const json* v = pyv::get(cfg, "custom_banner_level"); pyv::is_set(v) && !pyv::try_int(*v, cbl)) cbl = 1;
+    if (const json* v = cfg::get(cfg, "custom_banner_level"); cfg::truthy(v) && !cfg::try_int(*v, cbl)) cbl = 1;
     if (t.plvl < cbl) {
-        const json* cu = pyv::get(ban, "custom");
+        const json* cu = cfg::get(ban, "custom");
         if (cu && !cu->is_null() && !is_text(cu, "") && !is_text(cu, "none")) ban["custom"] = "none";
     }
-    const json frame = pyv::get_or(ban, "frame", nullptr);
-    const json base = pyv::get_or(ban, "base", nullptr);
-    const json content = pyv::get_or(ban, "content", nullptr);
-    const json custom = pyv::get_or(ban, "custom", nullptr);
+    const json frame = cfg::get_or(ban, "frame", nullptr);
+    const json base = cfg::get_or(ban, "base", nullptr);
+    const json content = cfg::get_or(ban, "content", nullptr);
+    const json custom = cfg::get_or(ban, "custom", nullptr);
     json inner;  // none
     if (picture(&custom) && !gone_from_disk(custom.get<std::string>())) inner = custom;
     else if (picture(&content)) inner = content;
@@ -192,15 +192,15 @@ void phase_stale(PassCtx& c) {
 }
 
 void phase_switches(PassCtx& c) {
-    if (const json* e = pyv::get(c.core, "effects"); e && !e->is_object())
+    if (const json* e = cfg::get(c.core, "effects"); e && !e->is_object())
         throw PassError(std::string("'") + (e->is_null() ? "NoneType" : e->type_name()) + "' object has no attribute 'items'");
     json& effects = c.effects();
     for (auto& [name, blk] : effects.items()) {
         if (!blk.is_object()) continue;
-        const json params = pyv::get_or(blk, "params", json::object());
+        const json params = cfg::get_or(blk, "params", json::object());
         if (!params.is_object()) continue;
-        const json* v = pyv::get(params, "enabled");
-        if (v && (v->is_number() || v->is_boolean())) blk["enabled"] = pyv::to_float(*v) >= 0.5;
+        const json* v = cfg::get(params, "enabled");
+        if (v && (v->is_number() || v->is_boolean())) blk["enabled"] = cfg::to_float(*v) >= 0.5;
     }
     std::vector<std::string> drop;
     for (const auto& [key, value] : c.user.items()) {
@@ -210,12 +210,12 @@ void phase_switches(PassCtx& c) {
         }
         if (!pyv::starts_with(key, "__toggle_")) continue;
         auto it = effects.find(key.substr(9));
-        if (it != effects.end() && it->is_object() && toggle_is_one(pyv::get(*it, "-toggle"))) {
-            if (pyv::is_set(pyv::get(*it, "freeze_only"))) {
-                (*it)["_anim_frozen"] = !pyv::is_set(value);
+        if (it != effects.end() && it->is_object() && toggle_is_one(cfg::get(*it, "-toggle"))) {
+            if (cfg::truthy(cfg::get(*it, "freeze_only"))) {
+                (*it)["_anim_frozen"] = !cfg::truthy(value);
                 (*it)["enabled"] = true;
             } else {
-                (*it)["enabled"] = pyv::is_set(value);
+                (*it)["enabled"] = cfg::truthy(value);
             }
         } else {
             drop.push_back(key);
@@ -227,7 +227,7 @@ void phase_switches(PassCtx& c) {
 void phase_badge_banner(PassCtx& c) {
     try {
         Tiles t;
-        t.plvl = pyv::is_set(c.player.level) ? pyv::to_int(c.player.level) : 1;
+        t.plvl = cfg::truthy(c.player.level) ? cfg::to_int(c.player.level) : 1;
         json& effects = c.effects();
         compose_badge(effects, c.user, t);
         compose_banner(effects, c.user, t);

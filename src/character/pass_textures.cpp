@@ -17,7 +17,7 @@ std::string text_of(const json& v, const char* what) {
 }
 
 std::string root_of(const json& blk) {
-    const json ar = pyv::get_or(blk, "asset_root", "");
+    const json ar = cfg::get_or(blk, "asset_root", "");
     const std::string r = ar.is_string() ? ar.get<std::string>() : (ar.is_null() ? std::string() : pyv::str(ar));
     size_t a = 0, b = r.size();
     while (a < b && (r[a] == '/' || r[a] == '\\')) ++a;
@@ -36,14 +36,14 @@ void phase_egg_textures(PassCtx& c) {
     for (const std::string& E : names) {
         const json blk = c.effects()[E];
         if (!blk.is_object()) continue;
-        const json* vars = pyv::get(blk, "variants");
-        if (!pyv::is_set(vars)) continue;
+        const json* vars = cfg::get(blk, "variants");
+        if (!cfg::truthy(vars)) continue;
         if (!vars->is_array()) throw PassError("'variants' of " + E + " is not a list");
         const json* pv = nullptr;
         for (const json& v : *vars) {
             if (!v.is_object()) throw PassError(std::string("'") + v.type_name() + "' object has no attribute 'get'");
-            const json ep = pyv::get_or(v, "egg_phase", 0);
-            const int64_t n = (ep.is_null() || (ep.is_boolean() && !ep.get<bool>())) ? 0 : pyv::to_int(ep);
+            const json ep = cfg::get_or(v, "egg_phase", 0);
+            const int64_t n = (ep.is_null() || (ep.is_boolean() && !ep.get<bool>())) ? 0 : cfg::to_int(ep);
             if (n == P) {
                 pv = &v;
                 break;
@@ -51,18 +51,18 @@ void phase_egg_textures(PassCtx& c) {
         }
         if (!pv) continue;
         const std::string root = root_of(blk);
-        if (const json* t = pyv::get(*pv, "texture"); pyv::is_set(t)) {
+        if (const json* t = cfg::get(*pv, "texture"); cfg::truthy(t)) {
             const std::string T = text_of(*t, "texture");
             const std::string full = path_join(c.char_dir, T);
             if (c.exists(full)) {
                 set_texture(c.core, E, T);
-                c.effects()[E]["texture"] = live_texture_path(pyv::get_or(blk, "asset_root", ""), T);
+                c.effects()[E]["texture"] = live_texture_path(cfg::get_or(blk, "asset_root", ""), T);
                 c.log("[EggPhase] " + E + " texture -> phase_" + ps + " (" + T + ")");
             } else {
                 c.log("[EggPhase] " + E + " phase " + ps + " skipped \u2014 texture missing: " + full);
             }
         }
-        if (const json* m = pyv::get(*pv, "mask"); pyv::is_set(m)) {
+        if (const json* m = cfg::get(*pv, "mask"); cfg::truthy(m)) {
             const std::string M = text_of(*m, "mask");
             const std::string full = root.empty() ? path_join(c.char_dir, M) : path_join(path_join(c.char_dir, root), M);
             if (c.exists(full)) {
@@ -72,7 +72,7 @@ void phase_egg_textures(PassCtx& c) {
                 c.log("[EggPhase] " + E + " mask phase " + ps + " skipped \u2014 file missing: " + full);
             }
         }
-        if (const json* i = pyv::get(*pv, "inside_texture"); pyv::is_set(i)) {
+        if (const json* i = cfg::get(*pv, "inside_texture"); cfg::truthy(i)) {
             const std::string I = text_of(*i, "inside_texture");
             const std::string full = path_join(c.char_dir, I);
             if (c.exists(full)) {
@@ -87,31 +87,31 @@ void phase_egg_textures(PassCtx& c) {
 }
 
 void phase_variants(PassCtx& c) {
-    const json variants = pyv::get_or(c.user, "variants", json::object());
+    const json variants = cfg::get_or(c.user, "variants", json::object());
     if (!variants.is_object() || variants.empty()) return;
 
     // Slot -> owning effect: the last enabled effect declaring it, else the first.
     json table = json::object();
     for (const auto& [name, blk] : c.effects().items()) {
         if (!blk.is_object()) continue;
-        const json* us = pyv::get(blk, "ui_slot");
-        if (!pyv::is_set(us)) continue;
+        const json* us = cfg::get(blk, "ui_slot");
+        if (!cfg::truthy(us)) continue;
         const std::string s = pyv::str(*us);
-        if (!table.contains(s) || pyv::is_set(pyv::get(blk, "enabled"))) table[s] = name;
+        if (!table.contains(s) || cfg::truthy(cfg::get(blk, "enabled"))) table[s] = name;
     }
     const std::string fdir = form_dir(c.char_dir, c.player.form);
 
     for (const auto& [slot, vid] : variants.items()) {
-        const json* owner_j = pyv::get(table, slot);
+        const json* owner_j = cfg::get(table, slot);
         if (!owner_j) continue;
         const std::string owner = owner_j->get<std::string>();
         const json oblk = c.effects()[owner];
-        const json vlist = pyv::get_or(oblk, "variants", json::array());
+        const json vlist = cfg::get_or(oblk, "variants", json::array());
         if (!vlist.is_array()) throw PassError("'variants' of " + owner + " is not a list");
         const json* var = nullptr;
         for (const json& v : vlist) {
             if (!v.is_object()) throw PassError(std::string("'") + v.type_name() + "' object has no attribute 'get'");
-            const json* id = pyv::get(v, "id");
+            const json* id = cfg::get(v, "id");
             if (id && pyv::deep_equal(*id, vid)) {
                 var = &v;
                 break;
@@ -122,20 +122,20 @@ void phase_variants(PassCtx& c) {
         const std::string id = pyv::str(vid);
         const std::string head = "[Variant] " + owner + " -> " + id;
 
-        if (const json* t = pyv::get(*var, "texture"); pyv::is_set(t)) {
+        if (const json* t = cfg::get(*var, "texture"); cfg::truthy(t)) {
             const std::string T = text_of(*t, "texture");
             const std::string full = path_join(fdir, T);
             if (c.exists(full)) {
                 set_texture(c.core, owner, T);
-                c.effects()[owner]["texture"] = live_texture_path(pyv::get_or(oblk, "asset_root", ""), T);
+                c.effects()[owner]["texture"] = live_texture_path(cfg::get_or(oblk, "asset_root", ""), T);
                 c.dbg(head + " (" + T + ")");
             } else {
                 c.dbg(head + " skipped \u2014 texture missing: " + full);
             }
         }
-        if (const json* ts = pyv::get(*var, "textures"); ts && ts->is_object()) {
+        if (const json* ts = cfg::get(*var, "textures"); ts && ts->is_object()) {
             for (const auto& [target, p] : ts->items()) {
-                if (!pyv::is_set(p)) continue;
+                if (!cfg::truthy(p)) continue;
                 const std::string path = text_of(p, "texture");
                 const std::string full = path_join(fdir, path);
                 if (!c.exists(full)) {
@@ -145,13 +145,13 @@ void phase_variants(PassCtx& c) {
                 set_texture(c.core, target, p);
                 json& fx = c.effects();
                 if (auto it = fx.find(target); it != fx.end() && it->is_object())
-                    (*it)["texture"] = live_texture_path(pyv::get_or(*it, "asset_root", ""), path);
+                    (*it)["texture"] = live_texture_path(cfg::get_or(*it, "asset_root", ""), path);
                 c.dbg(head + " -> " + target + " (" + path + ")");
             }
         }
-        if (const json* ms = pyv::get(*var, "masks"); ms && ms->is_object()) {
+        if (const json* ms = cfg::get(*var, "masks"); ms && ms->is_object()) {
             for (const auto& [target, p] : ms->items()) {
-                if (!pyv::is_set(p)) continue;
+                if (!cfg::truthy(p)) continue;
                 const std::string path = text_of(p, "mask");
                 const std::string full = path_join(fdir, path);
                 if (!c.exists(full)) {
@@ -164,7 +164,7 @@ void phase_variants(PassCtx& c) {
             }
         }
         for (const char* which : {"disables", "enables"}) {
-            const json* list = pyv::get(*var, which);
+            const json* list = cfg::get(*var, which);
             if (!list || !list->is_array()) continue;
             const bool on = std::string(which) == "enables";
             for (const json& n : *list) {

@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "character/load_pass.h"
+#include "app/config_values.h"
 #include "character/pyvalue.h"
 #include "character/settings_store.h"
 #include "character/variant_swap.h"

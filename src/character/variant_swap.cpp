@@ -6,11 +6,12 @@
 #include "app/paths.h"
 #include "assets/pak_loader.h"
 #include "character/load_pass.h"
+#include "app/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {
 
-int64_t variant_level(const json& variant) { return pyv::to_int(pyv::get_or(variant, "level", 1)); }
+int64_t variant_level(const json& variant) { return cfg::to_int(cfg::get_or(variant, "level", 1)); }
 
 namespace {
 
@@ -21,17 +22,17 @@ struct TypeError : std::runtime_error {
 };
 
 bool variant_has_switches(const json& v) {
-    return pyv::is_set(pyv::get(v, "enables")) || pyv::is_set(pyv::get(v, "disables"));
+    return cfg::truthy(cfg::get(v, "enables")) || cfg::truthy(cfg::get(v, "disables"));
 }
 
 const json* find_variant(const json& owner_blk, const json& id) {
-    const json vars = pyv::get_or(owner_blk, "variants", json::array());
-    const json* list = pyv::get(owner_blk, "variants");
+    const json vars = cfg::get_or(owner_blk, "variants", json::array());
+    const json* list = cfg::get(owner_blk, "variants");
     if (!list) return nullptr;
     if (!list->is_array()) throw TypeError(std::string("'") + vars.type_name() + "' variants cannot be walked");
     for (const json& v : *list) {
         if (!v.is_object()) continue;
-        const json* vid = pyv::get(v, "id");
+        const json* vid = cfg::get(v, "id");
         if (vid && pyv::deep_equal(*vid, id)) return &v;
     }
     return nullptr;
@@ -44,16 +45,16 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
     try {
         const JsonPtr cfg = L.hunter_cfg;
         if (!cfg || !cfg->is_object()) return false;
-        const json* effects = pyv::get(*cfg, "effects");
+        const json* effects = cfg::get(*cfg, "effects");
         if (!effects || !effects->is_object()) return false;
 
         std::string owner;
         bool taken = false;
         for (const auto& [name, blk] : effects->items()) {
             if (!blk.is_object()) continue;
-            const json* us = pyv::get(blk, "ui_slot");
+            const json* us = cfg::get(blk, "ui_slot");
             if (!us || !us->is_string() || us->get<std::string>() != slot) continue;
-            if (!taken || pyv::is_set(pyv::get(blk, "enabled"))) {
+            if (!taken || cfg::truthy(cfg::get(blk, "enabled"))) {
                 owner = name;
                 taken = true;
             }
@@ -65,19 +66,19 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
         const json var = *found;
 
         const json pl = L.player_level;
-        const int64_t player_level = pyv::is_set(pl) ? pyv::to_int(pl) : 1;
+        const int64_t player_level = cfg::truthy(pl) ? cfg::to_int(pl) : 1;
         int64_t level = 1;
         // A level the full pass cannot read either: let the full pass decide (and report it).
-        if (!pyv::try_int(pyv::get_or(var, "level", 1), level)) return false;
+        if (!cfg::try_int(cfg::get_or(var, "level", 1), level)) return false;
         if (level > player_level) return false;
         if (variant_has_switches(var)) return false;
 
         try {
             if (L._user_data) {
-                const json* vars = pyv::get(*L._user_data, "variants");
+                const json* vars = cfg::get(*L._user_data, "variants");
                 if (vars && !vars->is_object()) return false;
-                const json* prev = vars ? pyv::get(*vars, slot) : nullptr;
-                if (pyv::is_set(prev) && !pyv::deep_equal(*prev, vid)) {
+                const json* prev = vars ? cfg::get(*vars, slot) : nullptr;
+                if (cfg::truthy(prev) && !pyv::deep_equal(*prev, vid)) {
                     const json* pv = find_variant(owner_blk, *prev);
                     if (pv && variant_has_switches(*pv)) return false;
                 }
@@ -98,7 +99,7 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
         }
 
         auto path_text = [](const json& p) -> const std::string* {
-            if (!pyv::is_set(p)) return nullptr;
+            if (!cfg::truthy(p)) return nullptr;
             if (!p.is_string()) throw TypeError("expected str, bytes or os.PathLike object, not " + std::string(p.type_name()));
             return &p.get_ref<const std::string&>();
         };
@@ -112,7 +113,7 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
                 if (eit != c->end() && eit->is_object()) {
                     auto t = eit->find(target);
                     if (t != eit->end() && t->is_object())
-                        (*t)["texture"] = live_texture_path(pyv::get_or(*t, "asset_root", ""), *path);
+                        (*t)["texture"] = live_texture_path(cfg::get_or(*t, "asset_root", ""), *path);
                 }
             }
             return true;
@@ -129,10 +130,10 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
             return true;
         };
 
-        apply_tex(owner, pyv::get_or(var, "texture", nullptr));
-        if (const json* ts = pyv::get(var, "textures"); ts && ts->is_object())
+        apply_tex(owner, cfg::get_or(var, "texture", nullptr));
+        if (const json* ts = cfg::get(var, "textures"); ts && ts->is_object())
             for (const auto& [target, p] : ts->items()) apply_tex(target, p);
-        if (const json* ms = pyv::get(var, "masks"); ms && ms->is_object())
+        if (const json* ms = cfg::get(var, "masks"); ms && ms->is_object())
             for (const auto& [target, p] : ms->items()) apply_mask(target, p);
 
         try {
@@ -145,7 +146,7 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
         }
         return true;
     } catch (const std::exception& e) {
-        const char* kind = dynamic_cast<const pyv::ValueError*>(&e) ? "ValueError" : "TypeError";
+        const char* kind = dynamic_cast<const cfg::ValueError*>(&e) ? "ValueError" : "TypeError";
         osbn::log("[swap_variant] " + slot + "=" + vid + " fast path failed: " + kind + ": " + e.what() +
                   " \u2014 falling back");
         return false;

@@ -12,7 +12,7 @@ namespace osbn::character {
 bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vid);
 
 // A variant block's unlock level, as both the swap and the full pass read it (`level`, 1 when
-// missing; numbers truncated, text holding a whole number parsed). Throws pyv::ValueError.
+// missing; numbers truncated, text holding a whole number parsed). Throws cfg::ValueError.
 int64_t variant_level(const json& variant);
 
 }  // namespace osbn::character

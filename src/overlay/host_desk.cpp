@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "app/config_values.h"
 #include "app/log.h"
-#include "character/pyvalue.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
@@ -18,7 +18,7 @@ void OverlayHost::update_window_flags() {
     desk->_boot_fadein_done = _boot_fadein_done;
     // The settings load keeps the character's wallpaper setting; until a load has set it the
     // desk's own flag stands.
-    if (!live_state.wallpaper_mode.is_null()) desk->wallpaper_mode = osbn::pyv::is_set(live_state.wallpaper_mode);
+    if (!live_state.wallpaper_mode.is_null()) desk->wallpaper_mode = osbn::cfg::truthy(live_state.wallpaper_mode);
     desk->update_window_flags();
 }
 
@@ -60,10 +60,10 @@ std::optional<QRect> OverlayHost::_visible_box() const {
                          anim_state->number("body_draw_h"));
     // Before that (or without a breathing body): the character's display box, bottom centre.
     const JsonPtr& cfg = scaled_cfg ? scaled_cfg : hunter_cfg;
-    const json* d = cfg ? anim::cfg_get(*cfg, "display") : nullptr;
+    const json* d = cfg ? cfg::get(*cfg, "display") : nullptr;
     if (!d || !d->is_object()) return std::nullopt;
-    const double w = anim::cfg_number(*d, "width", 500), h = anim::cfg_number(*d, "height", 1400);
-    return in_window((WIN_WIDTH() - w) / 2 + anim::cfg_number(*d, "offset_x", 0), WIN_HEIGHT() - h + anim::cfg_number(*d, "offset_y", 0),
+    const double w = cfg::number_at(*d, "width", 500), h = cfg::number_at(*d, "height", 1400);
+    return in_window((WIN_WIDTH() - w) / 2 + cfg::number_at(*d, "offset_x", 0), WIN_HEIGHT() - h + cfg::number_at(*d, "offset_y", 0),
                      w, h);
 }
 

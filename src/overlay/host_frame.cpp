@@ -11,15 +11,13 @@
 #include <exception>
 
 #include "animations/general/gl_util.h"
+#include "app/config_values.h"
 #include "app/log.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
 #include "overlay/vram.h"
 
 namespace osbn::overlay {
-
-using anim::cfg_get;
-using anim::cfg_number;
 
 namespace {
 
@@ -60,7 +58,7 @@ struct LiftParams {
 
 const json& effects_of(const JsonPtr& cfg) {
     static const json empty = json::object();
-    const json* e = cfg ? cfg_get(*cfg, "effects") : nullptr;
+    const json* e = cfg ? cfg::get(*cfg, "effects") : nullptr;
     return e ? *e : empty;
 }
 
@@ -69,13 +67,13 @@ LiftParams lift_params(const json& effects) {
     if (!effects.is_object()) return p;
     for (const auto& [name, block] : effects.items()) {
         if (!block.is_object()) continue;
-        const json* layer = cfg_get(block, "layer");
+        const json* layer = cfg::get(block, "layer");
         if (!layer || *layer != "wing_upper_l") continue;
-        const json* params = cfg_get(block, "params");
+        const json* params = cfg::get(block, "params");
         if (!params) break;
-        p.scale_amt = cfg_number(*params, "lift_scale_amt", 0.03);
-        p.pivot_frac = cfg_number(*params, "lift_pivot_frac", 0.15);
-        p.debug = cfg_number(*params, "lift_debug", 0.0);
+        p.scale_amt = cfg::number_at(*params, "lift_scale_amt", 0.03);
+        p.pivot_frac = cfg::number_at(*params, "lift_pivot_frac", 0.15);
+        p.debug = cfg::number_at(*params, "lift_debug", 0.0);
         break;
     }
     return p;
@@ -210,8 +208,8 @@ void OverlayHost::_paint_frame() {
             if (it == cfg->end() || !it->is_object()) continue;
             json* box = &*it;
             if (!seen.insert(box).second) continue;
-            const double w = cfg_number(*box, "width", 500), h = cfg_number(*box, "height", 1400);
-            const double x0 = cfg_number(*box, "offset_x", 0), y0 = cfg_number(*box, "offset_y", 0);
+            const double w = cfg::number_at(*box, "width", 500), h = cfg::number_at(*box, "height", 1400);
+            const double x0 = cfg::number_at(*box, "offset_x", 0), y0 = cfg::number_at(*box, "offset_y", 0);
             lift.records.push_back({box, w, h, x0, y0});
             (*box)["width"] = w * s;
             (*box)["height"] = h * s;

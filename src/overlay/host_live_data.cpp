@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/debounced_writer.h"
+#include "app/config_values.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/pak_loader.h"
@@ -16,25 +17,15 @@
 
 namespace osbn::overlay {
 
-using anim::cfg_get;
-
 namespace {
 
 std::string str_or_empty(const json* v) { return v && v->is_string() ? v->get<std::string>() : std::string(); }
-
-// A number from a spell configuration; a value that is not one takes the default.
-double number_or(const json& cfg, const char* key, double fallback) {
-    const json* v = cfg_get(cfg, key);
-    if (!v || v->is_null()) return fallback;
-    if (v->is_number()) return v->get<double>();
-    return anim::cfg_number(v, fallback);
-}
 
 }  // namespace
 
 void OverlayHost::on_data_received(const json& payload_in) {
     json payload = payload_in;
-    if (const json* v = cfg_get(payload, "visuals"); v && v->is_string()) {
+    if (const json* v = cfg::get(payload, "visuals"); v && v->is_string()) {
         const std::string text = v->get<std::string>();
         if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
             try {
@@ -46,7 +37,7 @@ void OverlayHost::on_data_received(const json& payload_in) {
         }
     }
     for (const char* key : {"state", "hunter"}) {
-        if (const json* v = cfg_get(payload, key); v && v->is_string()) {
+        if (const json* v = cfg::get(payload, key); v && v->is_string()) {
             try {
                 payload[key] = parse_json(v->get<std::string>());
             } catch (...) {
@@ -96,15 +87,15 @@ void OverlayHost::load_visuals() {
 }
 
 void OverlayHost::apply_visuals(const json& v) {
-    const json* l = cfg_get(v, "layers");
-    const json* a = cfg_get(v, "assets");
+    const json* l = cfg::get(v, "layers");
+    const json* a = cfg::get(v, "assets");
     json new_layers = l && l->is_array() ? *l : json::array();
     json new_assets = a && a->is_object() ? *a : json::object();
     if ((l && !l->is_array() && !l->is_null()) || (a && !a->is_object() && !a->is_null()))
         throw std::runtime_error("visuals 'layers' must be a list and 'assets' an object");
     json ids = json::array();
     for (const auto& layer : new_layers) {
-        const json* id = layer.is_object() ? cfg_get(layer, "id") : nullptr;
+        const json* id = layer.is_object() ? cfg::get(layer, "id") : nullptr;
         ids.push_back(id ? *id : json());
     }
     std::map<std::string, QPixmap> new_images;
@@ -112,8 +103,8 @@ void OverlayHost::apply_visuals(const json& v) {
     for (const auto& [name, asset] : new_assets.items()) {
         if (!asset.is_object()) continue;
         const bool persistent = asset.value("is_persistent", json(false)) == true;
-        if (persistent && str_or_empty(cfg_get(asset, "layer_id")) == "char_layer") continue;
-        const std::string image = str_or_empty(cfg_get(asset, "image"));
+        if (persistent && str_or_empty(cfg::get(asset, "layer_id")) == "char_layer") continue;
+        const std::string image = str_or_empty(cfg::get(asset, "image"));
         if (image.empty()) continue;
         const std::string path = anims + "/" + image;
         if (pak::exists(path)) new_images[name] = pak::load_pixmap(path);
@@ -132,7 +123,7 @@ void OverlayHost::handle_brain_state(const json& state) {
         logged = true;
         return;
     }
-    const json* m = cfg_get(state, "mode");
+    const json* m = cfg::get(state, "mode");
     if (!m || m->is_null()) return;
     if (!m->is_string()) {
         static bool logged = false;
@@ -143,22 +134,22 @@ void OverlayHost::handle_brain_state(const json& state) {
     const std::string mode = m->get<std::string>();
     if (mode.empty()) return;
 
-    const json* va = cfg_get(visuals, "assets");
-    const json* raw_p = va && va->is_object() ? cfg_get(*va, mode) : nullptr;
+    const json* va = cfg::get(visuals, "assets");
+    const json* raw_p = va && va->is_object() ? cfg::get(*va, mode) : nullptr;
     const json raw = raw_p && raw_p->is_object() ? *raw_p : json::object();
-    const json* tp = cfg_get(visuals, "templates");
+    const json* tp = cfg::get(visuals, "templates");
     const json templates = tp && tp->is_object() ? *tp : json::object();
 
     json cfg = raw;
-    const std::string tname = str_or_empty(cfg_get(raw, "template"));
+    const std::string tname = str_or_empty(cfg::get(raw, "template"));
     if (!tname.empty() && templates.contains(tname) && templates[tname].is_object()) {
         const json& tmpl = templates[tname];
         cfg = tmpl;
         for (const auto& [k, v] : raw.items()) cfg[k] = v;
         for (const char* block : {"shader", "transform", "display", "params"}) {
-            const json* tb = cfg_get(tmpl, block);
-            const json* rb = cfg_get(raw, block);
-            if (anim::cfg_truthy(tb) || anim::cfg_truthy(rb)) {
+            const json* tb = cfg::get(tmpl, block);
+            const json* rb = cfg::get(raw, block);
+            if (cfg::truthy(tb) || cfg::truthy(rb)) {
                 json merged = tb && tb->is_object() ? *tb : json::object();
                 if (rb && rb->is_object())
                     for (const auto& [k, v] : rb->items()) merged[k] = v;
@@ -174,15 +165,15 @@ void OverlayHost::handle_brain_state(const json& state) {
     const double scale = get_master_scale();
     const double correction = WIN_HEIGHT() / 2.0 * (1.0 - scale);
     cfg = apply_master_scale(cfg, true, correction);
-    const double lockout = number_or(cfg, "lockout", 0.0);
-    const double duration = number_or(cfg, "duration", 2.0);
+    const double lockout = cfg::number_at(cfg, "lockout", 0.0);
+    const double duration = cfg::number_at(cfg, "duration", 2.0);
 
     const double now = wall_now();
     const double last = mode_cooldowns.count(mode) ? mode_cooldowns[mode] : 0.0;
     if (lockout > 0 && now - last < lockout) return;
     mode_cooldowns[mode] = now;
     last_mode = mode;
-    if (str_or_empty(cfg_get(cfg, "module")).empty()) return;
+    if (str_or_empty(cfg::get(cfg, "module")).empty()) return;
 
     if (RendererPtr existing = renderers.shared(mode)) {
         cfg["name"] = mode;
@@ -209,9 +200,9 @@ void OverlayHost::handle_brain_state(const json& state) {
 }
 
 RendererPtr OverlayHost::_load_dynamic_spell(const std::string& mode, const json& cfg) {
-    const std::string module = str_or_empty(cfg_get(cfg, "module"));
+    const std::string module = str_or_empty(cfg::get(cfg, "module"));
     if (module.empty()) return nullptr;
-    const std::string class_name = str_or_empty(cfg_get(cfg, "class_name"));
+    const std::string class_name = str_or_empty(cfg::get(cfg, "class_name"));
     std::string clean = module;
     std::replace(clean.begin(), clean.end(), '/', '.');
     std::replace(clean.begin(), clean.end(), '\\', '.');

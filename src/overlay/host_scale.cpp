@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/log.h"
+#include "app/config_values.h"
 #include "overlay/canvas.h"
 #include "overlay/master_scale.h"
 #include "overlay/overlay_desk.h"
@@ -14,13 +15,10 @@
 
 namespace osbn::overlay {
 
-using anim::cfg_get;
-using anim::cfg_number;
-
 namespace {
 
 // The live configuration's master_scale: a number or a slider block's default, 1.0 when absent.
-double cfg_master_scale(const json& cfg) { return cfg_number(cfg, "master_scale", 1.0); }
+double cfg_master_scale(const json& cfg) { return cfg::number_at(cfg, "master_scale", 1.0); }
 
 // A number that must be one (display values): throws when it is not.
 double must_number(const json& v, const char* what) {
@@ -70,28 +68,28 @@ void OverlayHost::_apply_current_scale(bool skip_canvas) {
     const json& live = hunter_cfg ? *hunter_cfg : json::object();
     auto scaled = std::make_shared<json>(live.is_object() ? live : json::object());
     (*scaled)["master_scale"] = s;
-    if (const json* d = cfg_get(live, "display"); d && d->is_object()) {
+    if (const json* d = cfg::get(live, "display"); d && d->is_object()) {
         const double H = WIN_HEIGHT();
         json D = *d;
         const double h0 = D.contains("height") ? must_number(D["height"], "display.height") : H;
         for (const char* k : {"width", "height", "offset_x", "offset_y"})
             if (D.contains(k)) D[k] = must_number(D[k], k) * s;
-        if (const json* ac = cfg_get(*d, "anchor_center"); ac && anim::cfg_truthy(ac)) {
-            const double ny = cfg_number(*d, "anchor_nudge_y", 0.0);
+        if (const json* ac = cfg::get(*d, "anchor_center"); ac && cfg::truthy(ac)) {
+            const double ny = cfg::number_at(*d, "anchor_nudge_y", 0.0);
             double lift = 20.0;
-            if (const json* effs = cfg_get(live, "effects"))
-                if (const json* w = cfg_get(*effs, "wing_upper_l"))
-                    if (const json* p = cfg_get(*w, "params")) lift = cfg_number(*p, "lift_px", 20.0);
+            if (const json* effs = cfg::get(live, "effects"))
+                if (const json* w = cfg::get(*effs, "wing_upper_l"))
+                    if (const json* p = cfg::get(*w, "params")) lift = cfg::number_at(*p, "lift_px", 20.0);
             const double c = h0 * 0.5 + ny + lift * 0.5;
             D["offset_y"] = -H / 2.0 + c * s;
-            const double nx = cfg_number(*d, "anchor_nudge_x", 0.0);
+            const double nx = cfg::number_at(*d, "anchor_nudge_x", 0.0);
             // An anchored box without offset_x sits on the centre line (offset 0).
             const double ox = D.contains("offset_x") ? must_number(D["offset_x"], "display.offset_x") : 0.0;
             D["offset_x"] = ox + nx * s;
         }
         (*scaled)["display"] = std::move(D);
     }
-    if (const json* e = cfg_get(live, "effects"); e && e->is_object()) {
+    if (const json* e = cfg::get(live, "effects"); e && e->is_object()) {
         json ne = json::object();
         for (const auto& [name, block] : e->items()) ne[name] = apply_master_scale(block, false, 0.0);
         (*scaled)["effects"] = std::move(ne);
@@ -117,21 +115,21 @@ void OverlayHost::_update_canvas_size() {
     const double s = get_master_scale();
     const int W = WIN_WIDTH(), H = WIN_HEIGHT();
     const json& live = hunter_cfg ? *hunter_cfg : json::object();
-    const json* canvas = cfg_get(live, "canvas");
+    const json* canvas = cfg::get(live, "canvas");
     const json empty = json::object();
     const json& c = canvas && canvas->is_object() ? *canvas : empty;
     auto num = [&](const char* k, double fallback) {
-        const json* v = cfg_get(c, k);
+        const json* v = cfg::get(c, k);
         return v && !v->is_null() ? must_number(*v, k) : fallback;
     };
     const double bw = num("win_width", W), bh = num("win_height", H);
     const double mw = num("win_width_max", bw), mh = num("win_height_max", bh);
     const double bd = num("body_default_width", bw);
     double b = bw;
-    if (const json* d = cfg_get(live, "display"))
-        if (const json* wv = cfg_get(*d, "width"); wv && !wv->is_null()) {
+    if (const json* d = cfg::get(live, "display"))
+        if (const json* wv = cfg::get(*d, "width"); wv && !wv->is_null()) {
             if (wv->is_object()) {
-                const json* def = cfg_get(*wv, "default");
+                const json* def = cfg::get(*wv, "default");
                 if (!def) throw std::runtime_error("display.width block has no default");
                 b = must_number(*def, "display.width");
             } else {

@@ -4,6 +4,8 @@
 // afresh from the current registry.
 #include "overlay/overlay_host.h"
 
+#include "app/config_values.h"
+
 namespace osbn::overlay {
 
 namespace {
@@ -32,21 +34,21 @@ void share_table(const LayerRegistry& reg, std::initializer_list<const char*> fa
 static void wire_glow_cape(const LayerRegistry& reg, const json& cfg) {
     LayerRenderer* glow = reg.get("glow_cape");
     if (!glow) return;
-    const json* effects = anim::cfg_get(cfg, "effects");
+    const json* effects = cfg::get(cfg, "effects");
     std::map<std::string, LayerRenderer*> by_name;
     std::set<std::string> wired;
     if (effects && effects->is_object()) {
         for (const auto& [name, block] : effects->items()) {
             if (!block.is_object()) continue;
-            const json* layer = anim::cfg_get(block, "layer");
+            const json* layer = cfg::get(block, "layer");
             const std::string l = layer && layer->is_string() ? layer->get<std::string>() : std::string();
             if (LayerRenderer* r = reg.get(l)) by_name[name] = r;
         }
         for (const auto& [name, block] : effects->items()) {
             if (!block.is_object()) continue;
-            const json* layer = anim::cfg_get(block, "layer");
+            const json* layer = cfg::get(block, "layer");
             if (!layer || !layer->is_string() || layer->get<std::string>() != "glow_cape") continue;
-            const json* cn = anim::cfg_get(block, "cape_name");
+            const json* cn = cfg::get(block, "cape_name");
             const std::string cape = cn && cn->is_string() ? cn->get<std::string>() : std::string();
             if (cape.empty() || wired.count(cape) || !by_name.count(cape)) continue;
             glow->set_cape_renderer(by_name[cape]);

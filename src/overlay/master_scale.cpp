@@ -4,23 +4,14 @@
 #include <string>
 
 #include "animations/body/body_params.h"
+#include "app/config_values.h"
 
 namespace osbn {
 
 namespace {
 
 double as_float(const json& v, const char* what) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        try {
-            size_t used = 0;
-            const double d = std::stod(s, &used);
-            if (used == s.size()) return d;
-        } catch (const std::exception&) {
-        }
-    }
+    if (const auto d = cfg::number(v)) return *d;
     throw std::invalid_argument(std::string(what) + " is not a number: " + v.dump());
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/config_values.h"
 #include "app/data_reader.h"
 #include "app/debounced_writer.h"
 #include "app/form_cache.h"
@@ -47,7 +48,7 @@ int level_from(const json& v) {
     else if (v.is_boolean())
         d = v.get<bool>() ? 1 : 0;
     else if (v.is_string())
-        d = anim::cfg_number(&v, 1);
+        d = cfg::number_or(&v, 1);
     long long n = std::isfinite(d) ? static_cast<long long>(d) : 1;
     if (n == 0) n = 1;
     return static_cast<int>(std::max<long long>(1, std::min<long long>(n, 1000000)));
@@ -191,7 +192,7 @@ void OverlayHost::_select_startup_layers() {
         copy = json::object();
     }
     _init_enabled = {"shadows", "backhair"};
-    const json* effects = anim::cfg_get(copy, "effects");
+    const json* effects = cfg::get(copy, "effects");
     if (!effects) return;
     if (!effects->is_object()) {
         // An unusable definition: the overlay still starts, with the always-present layers.
@@ -200,16 +201,16 @@ void OverlayHost::_select_startup_layers() {
         return;
     }
     std::set<std::string> disabled;
-    if (const json* d = anim::cfg_get(copy, "disable_effects"); d && d->is_array())
+    if (const json* d = cfg::get(copy, "disable_effects"); d && d->is_array())
         for (const auto& n : *d)
             if (n.is_string()) disabled.insert(n.get<std::string>());
     for (const auto& [name, block] : effects->items()) {
         if (!block.is_object() || disabled.count(name)) continue;
-        const json* slot = anim::cfg_get(block, "ui_slot");
-        const bool qualifies = anim::cfg_truthy(anim::cfg_get(block, "enabled")) || anim::cfg_truthy(slot);
+        const json* slot = cfg::get(block, "ui_slot");
+        const bool qualifies = cfg::truthy(cfg::get(block, "enabled")) || cfg::truthy(slot);
         if (!qualifies) continue;
         _init_enabled.insert(name);
-        const json* layer = anim::cfg_get(block, "layer");
+        const json* layer = cfg::get(block, "layer");
         if (layer && layer->is_string()) _init_enabled.insert(layer->get<std::string>());
         if (name == "hair" || name == "cape2" || name == "back_hair") {
             auto show = [](const json* v) {
@@ -256,10 +257,10 @@ void OverlayHost::_build_renderer_set() {
     load_hunter_json();
 
     // Persistent spells are shown from the start.
-    if (const json* a = anim::cfg_get(visuals, "assets"); a && a->is_object()) {
+    if (const json* a = cfg::get(visuals, "assets"); a && a->is_object()) {
         const json assets_copy = *a;
         for (const auto& [mode, asset] : assets_copy.items())
-            if (asset.is_object() && anim::cfg_get(asset, "is_persistent") && asset["is_persistent"] == true)
+            if (asset.is_object() && cfg::get(asset, "is_persistent") && asset["is_persistent"] == true)
                 handle_brain_state(json{{"mode", mode}});
     }
 

@@ -1,5 +1,6 @@
 #include "overlay/overlay_ui.h"
 
+#include "app/config_values.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "assets/pak_loader.h"
@@ -22,7 +23,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <cfenv>
 #include <cmath>
 
 namespace osbn::overlay {
@@ -37,11 +37,6 @@ const json& empty_obj() {
     static const json e = json::object();
     return e;
 }
-const json& sub(const json& j, const char* k) {
-    if (!j.is_object()) return empty_obj();
-    auto it = j.find(k);
-    return (it == j.end() || !it->is_object()) ? empty_obj() : *it;
-}
 QString text_of(const json& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
     if (v.is_null()) return {};
@@ -52,25 +47,10 @@ QString text_of(const json& v) {
     }
     return QString::fromStdString(v.dump());
 }
-std::optional<double> num(const json& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok) return d;
-    }
-    return std::nullopt;
-}
+std::optional<double> num(const json& v) { return cfg::number(v); }
 std::optional<long long> to_int(const json& v) {
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float()) return static_cast<long long>(std::trunc(v.get<double>()));
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_string()) {
-        bool ok = false;
-        const long long n = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) return n;
-    }
+    int64_t n = 0;
+    if (cfg::try_int(v, n)) return n;
     return std::nullopt;
 }
 }  // namespace
@@ -468,7 +448,7 @@ void OverlayUI::_update_hero_stats() {
     if (!d.stats_panel || !d.stats_panel->isVisible()) return;
     const StatsPlayerState ps = player_state ? player_state() : StatsPlayerState{};
     const json& cfg = hunter_cfg ? hunter_cfg() : empty_obj();
-    const json& canvas = sub(cfg, "canvas");
+    const json& canvas = cfg::sub(cfg, "canvas");
     auto ctext = [&](const char* k) { return canvas.contains(k) ? text_of(canvas[k]).trimmed() : QString(); };
 
     const QString cid = QString::fromStdString(ps.active_char_id);
@@ -499,7 +479,7 @@ void OverlayUI::_update_hero_stats() {
         const auto wmin = num(range[0]), wmax = num(range[1]);
         if (!lo || !hi || !wmin || !wmax) return;
         std::optional<double> body = *wmax;
-        const json& disp = sub(cfg, "display");
+        const json& disp = cfg::sub(cfg, "display");
         if (disp.contains("width")) {
             const json& w = disp["width"];
             body = w.is_object() ? (w.contains("default") ? num(w["default"]) : std::optional<double>(*wmax)) : num(w);
@@ -507,8 +487,7 @@ void OverlayUI::_update_hero_stats() {
         if (!body) return;
         double t = 0.0;
         if (*wmax > *wmin) t = std::clamp((*body - *wmin) / (*wmax - *wmin), 0.0, 1.0);
-        std::fesetround(FE_TONEAREST);
-        weight = static_cast<long long>(std::nearbyint(*lo + t * (*hi - *lo)));
+        weight = static_cast<long long>(cfg::round_half_even(*lo + t * (*hi - *lo)));
     }();
 
     d.stats_panel->set_panel_type(panel_type);

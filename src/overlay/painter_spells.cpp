@@ -1,5 +1,7 @@
 #include "overlay/painter_spells.h"
 
+#include "app/config_values.h"
+
 #include <QPainter>
 
 #include <chrono>
@@ -16,11 +18,12 @@ double wall_seconds() {
 namespace {
 
 double number(const json& v, const char* what) {
-    if (v.is_number()) return v.get<double>();
+    if (const auto d = cfg::number(v)) return *d;
     throw std::invalid_argument(std::string("visuals: '") + what + "' is not a number: " + v.dump());
 }
 
-double number_or(const json& rec, const char* key, double def) {
+// A record value as a number; a value present but unreadable (null included) is a data error.
+double record_number(const json& rec, const char* key, double def) {
     if (!rec.is_object() || !rec.contains(key)) return def;
     return number(rec[key], key);
 }
@@ -51,12 +54,12 @@ bool draw_spell_instance(QPainter& painter, const SpellRefs& spells, const std::
     const auto it = spells.images.find(name);
     if (it == spells.images.end() || it->second.isNull()) return true;
     const QPixmap& pix = it->second;
-    const double duration = number_or(cfg, "duration", 0.6);
+    const double duration = record_number(cfg, "duration", 0.6);
     if (duration > 0.0 && now - start_time > duration) return true;
-    const double w = number_or(cfg, "width", pix.width()) * scale;
-    const double h = number_or(cfg, "height", pix.height()) * scale;
-    const double x = number_or(cfg, "x", (spells.win_w - w) / 2.0) + off_x;
-    const double y = number_or(cfg, "y", (spells.win_h - h) / 2.0) + off_y;
+    const double w = record_number(cfg, "width", pix.width()) * scale;
+    const double h = record_number(cfg, "height", pix.height()) * scale;
+    const double x = record_number(cfg, "x", (spells.win_w - w) / 2.0) + off_x;
+    const double y = record_number(cfg, "y", (spells.win_h - h) / 2.0) + off_y;
     painter.drawPixmap(QRect(int(std::trunc(x)), int(std::trunc(y)), int(std::trunc(w)), int(std::trunc(h))), pix);
     return false;
 }
@@ -70,7 +73,7 @@ void draw_spells_qp(QPainter& painter, const SpellRefs& spells, double now) {
         for (const auto& [name, rec] : spells.assets.items()) {
             if (!is_true(rec, "is_persistent") || text_of(rec, "layer_id") != layer) continue;
             if (layer == "char_layer") continue;
-            draw_spell_instance(painter, spells, name, rec, now, now, 0.0, 0.0, number_or(rec, "scale", 1.0));
+            draw_spell_instance(painter, spells, name, rec, now, now, 0.0, 0.0, record_number(rec, "scale", 1.0));
         }
         if (!spells.active_spells.is_object()) continue;
         const json snapshot = spells.active_spells;

@@ -1,14 +1,12 @@
 #include "overlay/render_queue.h"
 
+#include "app/config_values.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 namespace osbn::overlay {
-
-using anim::cfg_get;
-using anim::cfg_number;
-using anim::cfg_truthy;
 
 bool is_shadow_name(const std::string& name) { return name == "shadows" || name == "cape_shadow"; }
 
@@ -30,26 +28,26 @@ const json& empty_obj() {
 }
 
 const json& effect(const json& effects, const std::string& name) {
-    const json* b = cfg_get(effects, name);
+    const json* b = cfg::get(effects, name);
     return (b && b->is_object()) ? *b : empty_obj();
 }
 
-bool enabled(const json& block) { return cfg_truthy(cfg_get(block, "enabled")); }
+bool enabled(const json& block) { return cfg::truthy(cfg::get(block, "enabled")); }
 
 std::string text_of(const json& block, const std::string& key) {
-    const json* v = cfg_get(block, key);
+    const json* v = cfg::get(block, key);
     return (v && v->is_string()) ? v->get<std::string>() : std::string();
 }
 
 // z of an effect block: its `z` as a number, `fallback` when absent or not numeric.
-double z_of(const json& block, double fallback) { return cfg_number(block, "z", fallback); }
+double z_of(const json& block, double fallback) { return cfg::number_at(block, "z", fallback); }
 
 // prop_in_front of the owner of a prop effect (the effect named by pos_offset_from, else itself).
 double prop_in_front(const json& effects, const json& block) {
     const json* owner = &block;
     if (const std::string from = text_of(block, "pos_offset_from"); !from.empty()) owner = &effect(effects, from);
-    const json* params = cfg_get(*owner, "params");
-    return params ? cfg_number(*params, "prop_in_front", 0.0) : 0.0;
+    const json* params = cfg::get(*owner, "params");
+    return params ? cfg::number_at(*params, "prop_in_front", 0.0) : 0.0;
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ std::vector<QueueEntry> build_render_queue(const json& effects_in, const anim::L
             if (!c.is_object() || !enabled(c) || !c.contains("shadow_for")) continue;
             const std::string target_name = text_of(c, "shadow_for");
             const json& target = effect(effects, target_name);
-            if (cfg_truthy(cfg_get(target, "compute_only"))) continue;
+            if (cfg::truthy(cfg::get(target, "compute_only"))) continue;
             if (!enabled(target)) {
                 std::string layer = text_of(target, "layer");
                 if (layer.empty()) layer = target_name;
@@ -85,7 +83,7 @@ std::vector<QueueEntry> build_render_queue(const json& effects_in, const anim::L
                 if (!used) continue;
             }
             double z = z_of(c, 8);
-            if (cfg_truthy(cfg_get(c, "prop"))) {
+            if (cfg::truthy(cfg::get(c, "prop"))) {
                 if (prop_in_front(effects, target) > 0.5) z += 30;
             }
             q.push_back(entry(z, w, "weapon_shadow", sh, w));
@@ -100,12 +98,12 @@ std::vector<QueueEntry> build_render_queue(const json& effects_in, const anim::L
         if (!registry.has(k)) continue;
         if (!seen.insert(k).second) continue;
         double z = z_of(c, 15);
-        if (const json* zf = cfg_get(c, "z_from"); cfg_truthy(zf) && zf->is_string()) {
-            const json* src = cfg_get(effects, zf->get<std::string>());
-            const json* sz = src && src->is_object() ? cfg_get(*src, "z") : nullptr;
+        if (const json* zf = cfg::get(c, "z_from"); cfg::truthy(zf) && zf->is_string()) {
+            const json* src = cfg::get(effects, zf->get<std::string>());
+            const json* sz = src && src->is_object() ? cfg::get(*src, "z") : nullptr;
             if (sz && !sz->is_null()) {
-                const double base = cfg_number(sz, NAN);
-                const double off = cfg_number(c, "z_offset", -1);
+                const double base = cfg::number_or(sz, NAN);
+                const double off = cfg::number_at(c, "z_offset", -1);
                 if (!std::isnan(base) && !std::isnan(off)) z = base + off;
             }
         }
@@ -120,14 +118,14 @@ std::vector<QueueEntry> build_render_queue(const json& effects_in, const anim::L
                 if (g == side) z = k.find("tip") != std::string::npos ? 7 : 6;
             }
         }
-        if (cfg_truthy(cfg_get(c, "prop")) && prop_in_front(effects, c) > 0.5) z += 30;
+        if (cfg::truthy(cfg::get(c, "prop")) && prop_in_front(effects, c) > 0.5) z += 30;
         anim::LayerRenderer* r = registry.get(k);
         if (k == "spell_fragment") {
             q.push_back(entry(9, "spell_fragment_behind", "fragment_behind", r));
             q.push_back(entry(z, "spell_fragment_front", "fragment_front", r));
         } else {
             std::string type = "fixed";
-            if (const json* rt = cfg_get(c, "render_type"); rt && !rt->is_null())
+            if (const json* rt = cfg::get(c, "render_type"); rt && !rt->is_null())
                 type = rt->is_string() ? rt->get<std::string>() : std::string("?");
             q.push_back(entry(z, k, type, r));
         }
@@ -136,7 +134,7 @@ std::vector<QueueEntry> build_render_queue(const json& effects_in, const anim::L
     // 3. Spell instances.
     for (size_t i = 0; i < spells.size(); ++i) {
         const json& cfg = spells[i].config ? *spells[i].config : empty_obj();
-        QueueEntry e = entry(cfg_number(cfg, "layer", 30), spells[i].name, "fancy", spells[i].renderer);
+        QueueEntry e = entry(cfg::number_at(cfg, "layer", 30), spells[i].name, "fancy", spells[i].renderer);
         e.config = spells[i].config;
         e.index = static_cast<int>(i);
         q.push_back(std::move(e));
@@ -175,8 +173,8 @@ EntryPlan plan_entry(const QueueEntry& e, const json& effects, const anim::AnimS
         p.before.op = mark;
         p.draw = DrawCall::Draw;
         if (e.name == "blade_lightning") {
-            const json* block = cfg_get(effects, e.name);
-            const bool force = block && cfg_truthy(cfg_get(*block, "debug_force"));
+            const json* block = cfg::get(effects, e.name);
+            const bool force = block && cfg::truthy(cfg::get(*block, "debug_force"));
             if (anim.text("blade_state", "wait") == "wait" && !force) p.draw = DrawCall::None;
         }
     } else if (e.type == "free") {

@@ -1,5 +1,7 @@
 #include "test_renderers.h"
 
+#include "app/config_values.h"
+
 #include <set>
 #include <stdexcept>
 
@@ -40,21 +42,21 @@ void ColorFillRenderer::draw(double) {
     if (throw_in_draw) throw std::runtime_error("test renderer failure");
     if (!hunter_cfg() || !prog_) return;
     const json& cfg = *hunter_cfg();
-    const json* d = anim::cfg_get(cfg, "display");
-    if (const json* e = anim::cfg_get(cfg, "effects"))
-        if (const json* mine = anim::cfg_get(*e, layer_name())) {
-            if (const json* own = anim::cfg_get(*mine, "display")) d = own;
-            if (const json* p = anim::cfg_get(*mine, "params")) {
-                rgba[0] = float(anim::cfg_number(*p, "r", rgba[0]));
-                rgba[1] = float(anim::cfg_number(*p, "g", rgba[1]));
-                rgba[2] = float(anim::cfg_number(*p, "b", rgba[2]));
-                rgba[3] = float(anim::cfg_number(*p, "a", rgba[3]));
+    const json* d = cfg::get(cfg, "display");
+    if (const json* e = cfg::get(cfg, "effects"))
+        if (const json* mine = cfg::get(*e, layer_name())) {
+            if (const json* own = cfg::get(*mine, "display")) d = own;
+            if (const json* p = cfg::get(*mine, "params")) {
+                rgba[0] = float(cfg::number_at(*p, "r", rgba[0]));
+                rgba[1] = float(cfg::number_at(*p, "g", rgba[1]));
+                rgba[2] = float(cfg::number_at(*p, "b", rgba[2]));
+                rgba[3] = float(cfg::number_at(*p, "a", rgba[3]));
             }
         }
     if (!d) return;
     const double W = overlay::WIN_WIDTH(), H = overlay::WIN_HEIGHT();
-    const double w = anim::cfg_number(*d, "width", 100), h = anim::cfg_number(*d, "height", 100);
-    const double ox = anim::cfg_number(*d, "offset_x", 0), oy = anim::cfg_number(*d, "offset_y", 0);
+    const double w = cfg::number_at(*d, "width", 100), h = cfg::number_at(*d, "height", 100);
+    const double ox = cfg::number_at(*d, "offset_x", 0), oy = cfg::number_at(*d, "offset_y", 0);
     const double left = W / 2 + ox - w / 2, bottom = oy;
     auto nx = [&](double x) { return float(x / W * 2 - 1); };
     auto ny = [&](double y) { return float(y / H * 2 - 1); };

@@ -1,7 +1,5 @@
 #include "animations/general/layer_renderer.h"
 
-#include <cstdlib>
-
 #include "animations/general/gl_objects.h"
 
 namespace osbn::anim {
@@ -66,44 +64,6 @@ void LayerRenderer::reload_textures(bool force) {
 void LayerRenderer::purge_gl() {
     if (!release_gl()) cleanup();
     gl::sweep();
-}
-
-// ---- configuration values ----
-
-const json* cfg_get(const json& obj, const std::string& key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-double cfg_number(const json* v, double fallback) {
-    if (!v || v->is_null()) return fallback;
-    if (v->is_object()) return cfg_number(cfg_get(*v, "default"), fallback);
-    if (v->is_number()) return v->get<double>();
-    if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
-    if (v->is_string()) {
-        const std::string& s = v->get_ref<const std::string&>();
-        char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        if (end != s.c_str()) {
-            while (*end == ' ' || *end == '\t') ++end;
-            if (*end == '\0') return d;
-        }
-    }
-    return fallback;
-}
-
-double cfg_number(const json& obj, const std::string& key, double fallback) {
-    return cfg_number(cfg_get(obj, key), fallback);
-}
-
-bool cfg_truthy(const json* v) {
-    if (!v || v->is_null()) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) return v->get<double>() != 0.0;
-    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-    if (v->is_array() || v->is_object()) return !v->empty();
-    return true;
 }
 
 }  // namespace osbn::anim

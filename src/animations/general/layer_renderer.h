@@ -208,13 +208,4 @@ private:
     bool reload_held_ = false;
 };
 
-// Numbers out of configuration blocks: a plain number, or an exposed-parameter block whose
-// `default` counts; `fallback` when missing, null or not convertible.
-double cfg_number(const json* v, double fallback);
-double cfg_number(const json& obj, const std::string& key, double fallback);
-// Member `key` of `obj` when `obj` is an object holding it, else nullptr.
-const json* cfg_get(const json& obj, const std::string& key);
-// Python-style truth of a configuration value (null, false, 0, "", [] and {} are false).
-bool cfg_truthy(const json* v);
-
 }  // namespace osbn::anim
