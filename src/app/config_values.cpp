@@ -303,8 +303,8 @@ double number_or(const json& v, double def) { return number_or(&v, def); }
 
 double number_at(const json& obj, std::string_view key, double def) { return number_or(get(obj, key), def); }
 
-double param(const json& v, double def) {
-    if (v.is_null()) return def;
+double param(const json& v, double def, Null null) {
+    if (v.is_null() && null == Null::Default) return def;
     if (v.is_object()) {
         const json* d = get(v, "default");
         return d ? to_float(*d) : def;
@@ -312,10 +312,24 @@ double param(const json& v, double def) {
     return to_float(v);
 }
 
-double param_at(const json& obj, std::string_view key, double def) {
+double param_at(const json& obj, std::string_view key, double def, Null null) {
     const json* v = get(obj, key);
-    return v ? param(*v, def) : def;
+    return v ? param(*v, def, null) : def;
 }
+
+double plain_at(const json& obj, std::string_view key, double def) {
+    const json* v = get(obj, key);
+    if (!v) return def;
+    if (v->is_object()) {
+        const json* d = get(*v, "default");
+        if (!d || !d->is_number()) throw ValueError("parameter '" + std::string(key) + "' has no numeric default");
+        return d->get<double>();
+    }
+    if (v->is_number()) return v->get<double>();
+    throw ValueError("parameter '" + std::string(key) + "' is not a number: " + v->dump());
+}
+
+double master_scale(const json& cfg) { return param_at(cfg, "master_scale", 1.0); }
 
 // ---- number rules ----
 

@@ -16,10 +16,12 @@
 //  - Number rules: modulo is floored (the sign of the divisor), rounding goes half to even, and
 //    division or modulo by zero throws ZeroDivisionError instead of giving inf or NaN.
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/json_io.h"
 
@@ -81,10 +83,49 @@ double number_or(const json* v, double def);
 double number_or(const json& v, double def);
 double number_at(const json& obj, std::string_view key, double def);
 
-// Strict: a block reads as its `default` (`def` when it has none); null or missing gives `def`;
-// anything that is not a number, boolean or number text throws ValueError.
-double param(const json& v, double def = 0.0);
-double param_at(const json& obj, std::string_view key, double def = 0.0);
+// What a strict reader does with a null under a present key (a missing key always gives `def`).
+enum class Null { Default, Fail };
+
+// Strict: a block reads as its `default` (`def` when it has none); null gives `def` (or throws
+// with Null::Fail); anything that is not a number, boolean or number text throws ValueError.
+double param(const json& v, double def = 0.0, Null null = Null::Default);
+double param_at(const json& obj, std::string_view key, double def = 0.0, Null null = Null::Default);
+
+// Plain numbers: a JSON number, or a block whose `default` is one; a missing key gives `def`.
+// Anything else (text, booleans, null, a block without a numeric default) throws ValueError.
+double plain_at(const json& obj, std::string_view key, double def);
+
+// The configuration's overall scale: `master_scale` as a number, number text or a block's
+// `default` (1.0 when missing or null); anything else throws ValueError.
+double master_scale(const json& cfg);
+
+// A setting read once: its value, or the error its read raised, rethrown where it is used (so a
+// bad value fails the operation that uses it, as a per-use read would, but is parsed only once).
+template <class T>
+class Setting {
+public:
+    Setting() = default;
+    Setting(T v) : v_(std::move(v)) {}
+    template <class Read>
+    static Setting of(Read&& read) {
+        Setting s;
+        try {
+            s.v_ = read();
+        } catch (...) {
+            s.err_ = std::current_exception();
+        }
+        return s;
+    }
+    const T& operator()() const {
+        if (err_) std::rethrow_exception(err_);
+        return v_;
+    }
+    bool ok() const { return !err_; }
+
+private:
+    T v_{};
+    std::exception_ptr err_;
+};
 
 // ---- number rules ----
 

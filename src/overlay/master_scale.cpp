@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "animations/body/body_params.h"
 #include "app/config_values.h"
 
 namespace osbn {
@@ -28,7 +27,7 @@ double factor_of(const json& cfg) {
 
 double get_master_scale(const json& cfg, ScaleState& st, double summon_active) {
     if (!st.current_master_scale) {
-        const double ms = body::get_master_scale(cfg);
+        const double ms = cfg::master_scale(cfg);
         st.current_master_scale = ms;
         st.target_master_scale = ms;
     }

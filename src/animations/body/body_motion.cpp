@@ -1,9 +1,9 @@
 #include "animations/body/body_motion.h"
+#include "app/config_values.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "animations/body/body_params.h"
 
 namespace osbn::body {
 
@@ -18,17 +18,17 @@ double wrap01(double x) {
 }
 
 double crop_num(const json& crop, const char* key, double def) {
-    return num_at(crop, key, def);
+    return cfg::plain_at(crop, key, def);
 }
 }  // namespace
 
 BreathParams read_breath_params(const json& params) {
     BreathParams p;
-    p.period_s = num_at(params, "period_s", 4.2);
-    p.organic_amp = num_at(params, "organic_amp", 0.06);
-    p.organic_smooth = num_at(params, "organic_smooth", 0.009);
-    p.period_var = num_at(params, "period_var", 0.0);
-    p.inhale_ratio = num_at(params, "inhale_ratio", 0.0);
+    p.period_s = cfg::plain_at(params, "period_s", 4.2);
+    p.organic_amp = cfg::plain_at(params, "organic_amp", 0.06);
+    p.organic_smooth = cfg::plain_at(params, "organic_smooth", 0.009);
+    p.period_var = cfg::plain_at(params, "period_var", 0.0);
+    p.inhale_ratio = cfg::plain_at(params, "inhale_ratio", 0.0);
     return p;
 }
 
@@ -109,12 +109,12 @@ WalkHistory::Result WalkHistory::sample(double t, double L, double Ly, const Wal
 }
 
 Box display_box(const json& cfg, double vw, double vh) {
-    const json& d = sub(cfg, "display");
+    const json& d = cfg::sub(cfg, "display");
     Box b;
-    b.w = num_at(d, "width", 500.0);
-    b.h = num_at(d, "height", 1400.0);
-    b.fx = (vw - b.w) / 2.0 + num_at(d, "offset_x", 0.0);
-    b.fy = vh - b.h + num_at(d, "offset_y", 0.0);
+    b.w = cfg::plain_at(d, "width", 500.0);
+    b.h = cfg::plain_at(d, "height", 1400.0);
+    b.fx = (vw - b.w) / 2.0 + cfg::plain_at(d, "offset_x", 0.0);
+    b.fy = vh - b.h + cfg::plain_at(d, "offset_y", 0.0);
     return b;
 }
 
@@ -139,10 +139,10 @@ Box crop_box(const Box& disp, const json& crop, bool centre) {
 }
 
 void apply_pitch(Box& b, double bp, const json& head_params) {
-    const double pa = pval_at(head_params, "pitch_amount", 0.0);
+    const double pa = cfg::param_at(head_params, "pitch_amount", 0.0);
     if (pa == 0.0 || bp == 0.0) return;
-    const double q = bp > 0.0 ? pval_at(head_params, "pitch_down_amount", 0.0)
-                              : pval_at(head_params, "pitch_up_amount", 1.0);
+    const double q = bp > 0.0 ? cfg::param_at(head_params, "pitch_down_amount", 0.0)
+                              : cfg::param_at(head_params, "pitch_up_amount", 1.0);
     const double c = 1.0 - bp * 0.05 * pa * q;
     const double h2 = b.h * c;
     b.fy += (b.h - h2) * 0.5;

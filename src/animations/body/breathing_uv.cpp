@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "animations/body/body_gl.h"
-#include "animations/body/body_params.h"
 #include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"
+#include "app/config_values.h"
 
 namespace osbn::anim {
 
@@ -71,12 +71,12 @@ std::pair<std::string, std::string> BreathingUVRenderer::_paths_from_cfg() const
     const json& c = cfg();
     const std::string& dir = hunter_dir();
     std::string body_path;
-    const json& textures = body::sub(c, "textures");
+    const json& textures = cfg::sub(c, "textures");
     if (textures.contains("breathing"))
         body_path = join_path(dir, text_at(textures, "breathing", ""));
     else
-        body_path = join_path(dir, text_at(body::sub(body::sub(c, "layers"), "body"), "file", "textures/body.png"));
-    const json& eff = body::sub(body::sub(c, "effects"), "breathing");
+        body_path = join_path(dir, text_at(cfg::sub(cfg::sub(c, "layers"), "body"), "file", "textures/body.png"));
+    const json& eff = cfg::sub(cfg::sub(c, "effects"), "breathing");
     const std::string mask_path = join_path(join_path(dir, text_at(eff, "asset_root", "effects/breathing_uv")),
                                             text_at(eff, "mask", "body_mask.png"));
     return {body_path, mask_path};
@@ -161,7 +161,7 @@ void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
         log_once_.report("texture-load", std::string("[BreathingUV] Texture load error: ") + e.what(), e.what());
     }
 
-    const std::string inside_rel = text_at(body::sub(body::sub(cfg(), "effects"), "breathing"), "inside_texture", "");
+    const std::string inside_rel = text_at(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "inside_texture", "");
     if (!inside_rel.empty() && std::optional(inside_rel) != _last_inside_path) {
         const std::string inside_path = join_path(hunter_dir(), inside_rel);
         if (pak::exists(inside_path)) {
@@ -204,8 +204,8 @@ void BreathingUVRenderer::initialize_gl() {
     _build_quad();
     _rebuild_shader_if_needed(true);
     const json& c = cfg();
-    const json& layers = body::sub(c, "layers");
-    const json& textures = body::sub(c, "textures");
+    const json& layers = cfg::sub(c, "layers");
+    const json& textures = cfg::sub(c, "textures");
     if ((!layers.empty() || !textures.empty()) && !texture_reload_held()) _reload_textures_if_needed(true);
 }
 
@@ -237,9 +237,9 @@ bool BreathingUVRenderer::release_gl() {
 // ---- motion ------------------------------------------------------------------------------------
 
 double BreathingUVRenderer::_compute_idle_rot_rad(double t) {
-    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
-    const auto a = body::idle_rot_rad(t, body::pval_at(p, "idle_rot_deg", 0.0), body::pval_at(p, "idle_rot_period_s", 14.0),
-                                      body::pval_at(p, "idle_rot_strength", 1.0), body::get_master_scale(cfg()));
+    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
+    const auto a = body::idle_rot_rad(t, cfg::param_at(p, "idle_rot_deg", 0.0), cfg::param_at(p, "idle_rot_period_s", 14.0),
+                                      cfg::param_at(p, "idle_rot_strength", 1.0), cfg::master_scale(cfg()));
     if (!a) return 0.0;
     if (anim_state) anim_state->set("body_idle_rot_rad", *a);
     return *a;
@@ -247,9 +247,9 @@ double BreathingUVRenderer::_compute_idle_rot_rad(double t) {
 
 double BreathingUVRenderer::_compute_walk_lagged_signal(double t) {
     if (walk.has_sample_for(t)) return walk.cached();
-    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
-    const double L = body::pval_at(p, "walk_body_lag_s", 0.08);
-    const double Ly = body::pval_at(p, "walk_body_yaw_lag_s", 0.2);
+    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
+    const double L = cfg::param_at(p, "walk_body_lag_s", 0.08);
+    const double Ly = cfg::param_at(p, "walk_body_yaw_lag_s", 0.2);
     body::WalkInputs in;
     if (anim_state) {
         in.step = anim_state->number("walk_step_signal", 0.0);
@@ -266,17 +266,17 @@ double BreathingUVRenderer::_compute_walk_lagged_signal(double t) {
 
 double BreathingUVRenderer::_compute_walk_body_shift_px(double t) {
     const double lagged = _compute_walk_lagged_signal(t);
-    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
-    const double S = body::pval_at(p, "walk_body_shift_px", 0.0);
+    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
+    const double S = cfg::param_at(p, "walk_body_shift_px", 0.0);
     if (S == 0.0) return 0.0;
-    return lagged * S * body::get_master_scale(cfg());
+    return lagged * S * cfg::master_scale(cfg());
 }
 
 std::pair<double, double> BreathingUVRenderer::_compute_walk_drift_px(double) {
-    const json& p = body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params");
-    const double R = body::pval_at(p, "walk_drift_radius_px", 0.0);
+    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
+    const double R = cfg::param_at(p, "walk_drift_radius_px", 0.0);
     if (R <= 0.0) return {0.0, 0.0};
-    const double ms = body::get_master_scale(cfg());
+    const double ms = cfg::master_scale(cfg());
     const double nx = anim_state ? anim_state->number("walk_drift_x_norm", 0.0) : 0.0;
     const double ny = anim_state ? anim_state->number("walk_drift_y_norm", 0.0) : 0.0;
     return {nx * R * ms, ny * R * ms};
@@ -284,11 +284,11 @@ std::pair<double, double> BreathingUVRenderer::_compute_walk_drift_px(double) {
 
 body::Box BreathingUVRenderer::placement(double t) {
     const json& c = cfg();
-    const json& effects = body::sub(c, "effects");
+    const json& effects = cfg::sub(c, "effects");
     body::Box b = body::crop_box(body::display_box(c, viewport_wf, viewport_hf),
-                                 body::sub(body::sub(effects, "breathing"), "crop"), /*x_default_centre=*/false);
+                                 cfg::sub(cfg::sub(effects, "breathing"), "crop"), /*x_default_centre=*/false);
     const double bp = anim_state ? anim_state->number("body_pitch", 0.0) : 0.0;
-    body::apply_pitch(b, bp, body::sub(body::sub(effects, "head"), "params"));
+    body::apply_pitch(b, bp, cfg::sub(cfg::sub(effects, "head"), "params"));
     b.fx += _compute_walk_body_shift_px(t);
     const auto [dx, dy] = _compute_walk_drift_px(t);
     b.fx += dx;
@@ -298,16 +298,16 @@ body::Box BreathingUVRenderer::placement(double t) {
 }
 
 void BreathingUVRenderer::pre_draw(double t) {
-    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
-    if (!body::flag_at(eff, "enabled", false)) return;
-    const double s = body::breath_update(breath, body::read_breath_params(body::sub(eff, "params")), t, true);
+    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
+    if (!cfg::flag_at(eff, "enabled", false)) return;
+    const double s = body::breath_update(breath, body::read_breath_params(cfg::sub(eff, "params")), t, true);
     breath.pre_draw_t = t;
     if (anim_state) anim_state->set("breath_signed", s);
 }
 
 void BreathingUVRenderer::publish_body_geom(double t) {
-    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
-    if (!body::flag_at(eff, "enabled", false)) return;
+    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
+    if (!cfg::flag_at(eff, "enabled", false)) return;
     const body::Box b = placement(t);
     if (!anim_state) return;
     anim_state->set("body_fx", b.fx);
@@ -315,7 +315,7 @@ void BreathingUVRenderer::publish_body_geom(double t) {
     anim_state->set("body_draw_w", b.w);
     anim_state->set("body_draw_h", b.h);
     _compute_idle_rot_rad(t);
-    const double po = body::pval_at(body::sub(eff, "params"), "rot_pivot_offset_y", 0.0);
+    const double po = cfg::param_at(cfg::sub(eff, "params"), "rot_pivot_offset_y", 0.0);
     anim_state->set("body_idle_rot_pivot_px", Vec2{b.fx + b.w * 0.5, b.fy + b.h - po});
 }
 
@@ -339,28 +339,28 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
         f.glClear(GL_COLOR_BUFFER_BIT);
     }
     const json& c = cfg();
-    const json& effects = body::sub(c, "effects");
-    const json& eff = body::sub(effects, "breathing");
-    if (!body::flag_at(eff, "enabled", false)) return;
+    const json& effects = cfg::sub(c, "effects");
+    const json& eff = cfg::sub(effects, "breathing");
+    if (!cfg::flag_at(eff, "enabled", false)) return;
     _rebuild_shader_if_needed(false);
     _reload_textures_if_needed(false);
     if (!program || !hunter_tex || !mask_tex) return;
-    if (body::flag_at(eff, "compute_only", false)) return;
+    if (cfg::flag_at(eff, "compute_only", false)) return;
 
     const body::Box b = placement(t);
-    const json& p = body::sub(eff, "params");
-    const double ms = body::get_master_scale(c);
-    const double period_s = body::num_at(p, "period_s", 4.2);
-    const double amp = body::num_at(p, "amplitude", 1.0) * ms;
-    const double upper = body::num_at(p, "upper_weight", 0.75);
-    const double lr_bias = body::num_at(p, "left_right_bias", 0.03);
+    const json& p = cfg::sub(eff, "params");
+    const double ms = cfg::master_scale(c);
+    const double period_s = cfg::plain_at(p, "period_s", 4.2);
+    const double amp = cfg::plain_at(p, "amplitude", 1.0) * ms;
+    const double upper = cfg::plain_at(p, "upper_weight", 0.75);
+    const double lr_bias = cfg::plain_at(p, "left_right_bias", 0.03);
     _live_t = t;
     _live_period = period_s;
     _live_amp = amp;
     _live_upper = upper;
     _live_lr_bias = lr_bias;
-    _live_inhale_ratio = body::num_at(p, "inhale_ratio", 0.35);
-    _live_uv_padding = body::num_at(p, "uv_padding", 0.0);
+    _live_inhale_ratio = cfg::plain_at(p, "inhale_ratio", 0.35);
+    _live_uv_padding = cfg::plain_at(p, "uv_padding", 0.0);
     _live_draw_w = b.w;
     _live_draw_h = b.h;
     _live_fx = b.fx;
@@ -390,20 +390,20 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
 
     double peek = 0.0;
     if (anim_state && anim_state->flag("egg_at_plateau", false) && inside_tex) {
-        const double P = std::max(body::num_at(p, "peek_period_s", 5.0), 0.001);
+        const double P = std::max(cfg::plain_at(p, "peek_period_s", 5.0), 0.001);
         double m = std::fmod(t, P);
         if (m < 0) m += P;
         const double sn = std::sin(PI * (m / P));
-        peek = body::num_at(p, "peek_amplitude", 1.0) * sn * sn;
+        peek = cfg::plain_at(p, "peek_amplitude", 1.0) * sn * sn;
     }
     f.glUniform1f(program.uniform("uPeekAmount"), float(peek));
-    f.glUniform1f(program.uniform("uRimShade"), float(body::num_at(p, "rim_light", 0.0) * angle * 30.0));
+    f.glUniform1f(program.uniform("uRimShade"), float(cfg::plain_at(p, "rim_light", 0.0) * angle * 30.0));
 
-    const double lx = body::pval_at(p, "shoulder_l_x", 0.28), rx = body::pval_at(p, "shoulder_r_x", 0.72);
-    const double sy = body::pval_at(p, "shoulder_y", 0.16), radius = body::pval_at(p, "shoulder_radius", 0.18);
-    const double expand = body::pval_at(p, "shoulder_expand", 0.0), samp = body::pval_at(p, "shoulder_amp", 1.0);
-    const double sdebug = body::pval_at(p, "shoulder_debug", 0.0), origin_out = body::pval_at(p, "shoulder_origin_out", 0.6);
-    const double maxr = std::max(0.05, body::pval_at(p, "idle_rot_deg", 0.3)) * PI / 180.0;
+    const double lx = cfg::param_at(p, "shoulder_l_x", 0.28), rx = cfg::param_at(p, "shoulder_r_x", 0.72);
+    const double sy = cfg::param_at(p, "shoulder_y", 0.16), radius = cfg::param_at(p, "shoulder_radius", 0.18);
+    const double expand = cfg::param_at(p, "shoulder_expand", 0.0), samp = cfg::param_at(p, "shoulder_amp", 1.0);
+    const double sdebug = cfg::param_at(p, "shoulder_debug", 0.0), origin_out = cfg::param_at(p, "shoulder_origin_out", 0.6);
+    const double maxr = std::max(0.05, cfg::param_at(p, "idle_rot_deg", 0.3)) * PI / 180.0;
     const double drive = std::tanh((angle / maxr) * samp);
     const double bl = shsmooth(-0.35, 0.35, drive);
     const double eL = -drive * (1.0 - 0.5 * bl);
@@ -446,18 +446,18 @@ bool BreathingUVRenderer::draw_shadow(double t, const json& sp, const std::strin
     if (!shadow_program || !vao || !hunter_tex || !mask_tex) return true;
     // A body that is not drawn (switched off, compute-only, or not drawn yet) casts no shadow:
     // its live placement would be stale or the construction defaults.
-    const json& eff = body::sub(body::sub(cfg(), "effects"), "breathing");
-    if (!_has_drawn || !body::flag_at(eff, "enabled", false) || body::flag_at(eff, "compute_only", false)) return true;
-    const double ms = body::get_master_scale(cfg());
-    const double off_x = body::pval_at(sp, "shadow_offset_x", 0.0);
-    const double off_y = body::pval_at(sp, "shadow_offset_y", 0.0);
-    const double strength = body::pval_at(sp, "shadow_strength", 0.0);
-    const double softness = body::pval_at(sp, "shadow_softness", 0.0);
+    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
+    if (!_has_drawn || !cfg::flag_at(eff, "enabled", false) || cfg::flag_at(eff, "compute_only", false)) return true;
+    const double ms = cfg::master_scale(cfg());
+    const double off_x = cfg::param_at(sp, "shadow_offset_x", 0.0);
+    const double off_y = cfg::param_at(sp, "shadow_offset_y", 0.0);
+    const double strength = cfg::param_at(sp, "shadow_strength", 0.0);
+    const double softness = cfg::param_at(sp, "shadow_softness", 0.0);
     if (strength <= 0.0) return true;
     const double fx = _live_fx, fy = _live_fy, dw = _live_draw_w, dh = _live_draw_h;
     const double opx = off_x * dw * ms, opy = off_y * dh * ms;
     const double blur_x = softness * dw * ms, blur_y = softness * dh * ms;
-    const double extend = body::pval_at(sp, "shadow_extend", 0.0) * dw * ms;
+    const double extend = cfg::param_at(sp, "shadow_extend", 0.0) * dw * ms;
     double rfx = fx, rfy = fy, rdw = dw, rdh = dh;
     if (extend > 0.0) {
         rfx = fx - extend;

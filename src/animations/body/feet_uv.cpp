@@ -3,11 +3,11 @@
 #include <QFileInfo>
 
 #include "animations/body/body_gl.h"
-#include "animations/body/body_params.h"
 #include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
 #include "assets/pak_loader.h"
+#include "app/config_values.h"
 
 namespace osbn::anim {
 
@@ -51,7 +51,7 @@ FeetUVRenderer::FeetUVRenderer(const RendererArgs& args)
 FeetUVRenderer::~FeetUVRenderer() = default;
 
 const json& FeetUVRenderer::cfg() const { return hunter_cfg_ ? *hunter_cfg_ : empty_cfg(); }
-const json& FeetUVRenderer::feet_eff() const { return body::sub(body::sub(cfg(), "effects"), "feet"); }
+const json& FeetUVRenderer::feet_eff() const { return cfg::sub(cfg::sub(cfg(), "effects"), "feet"); }
 
 void FeetUVRenderer::set_hunter_cfg(JsonPtr c) {
     if (!c || !c->is_object() || c->empty())
@@ -81,7 +81,7 @@ bool candidate_exists(const std::string& p, int& counter) {
 
 std::optional<std::string> FeetUVRenderer::_resolve_texture_path_uncached(const json& eff) const {
     std::string rel = text_of(eff, "texture");
-    if (rel.empty()) rel = text_of(body::sub(cfg(), "textures"), "feet");
+    if (rel.empty()) rel = text_of(cfg::sub(cfg(), "textures"), "feet");
     if (rel.empty()) return std::nullopt;
     int& n = existence_tests;
     for (const std::string& c : {join(join(hunter_dir(), "textures"), last_component(rel)), join(hunter_dir(), rel), rel})
@@ -91,7 +91,7 @@ std::optional<std::string> FeetUVRenderer::_resolve_texture_path_uncached(const 
 
 std::optional<std::string> FeetUVRenderer::_resolve_texture_path(const json& eff) {
     std::string rel = text_of(eff, "texture");
-    if (rel.empty()) rel = text_of(body::sub(cfg(), "textures"), "feet");
+    if (rel.empty()) rel = text_of(cfg::sub(cfg(), "textures"), "feet");
     const auto it = resolve_tex_cache_.find(rel);
     if (it != resolve_tex_cache_.end()) return it->second;
     auto r = _resolve_texture_path_uncached(eff);
@@ -258,13 +258,13 @@ void FeetUVRenderer::_draw_warp(const gl::Program& prog, const body::Box& g, boo
 void FeetUVRenderer::draw(double) {
     if (!enabled || !program) return;
     const json& eff = feet_eff();
-    if (eff.empty() || !body::flag_at(eff, "enabled", false)) return;
+    if (eff.empty() || !cfg::flag_at(eff, "enabled", false)) return;
     if (!_ensure_texture(eff)) return;
     const bool has_mask = _ensure_mask(eff);
     const auto g = _compute_geometry();
     if (!g) return;
     const double show_pivot =
-        body::pval_at(body::sub(body::sub(body::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
+        cfg::param_at(cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
 
     body::picture_blend();
     _draw_warp(program, *g, has_mask, 0.0, 0.0,
@@ -277,15 +277,15 @@ void FeetUVRenderer::draw(double) {
 bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*) {
     if (!shadow_program) return true;
     const json& eff = feet_eff();
-    if (eff.empty() || !body::flag_at(eff, "enabled", false)) return true;
+    if (eff.empty() || !cfg::flag_at(eff, "enabled", false)) return true;
     if (!_ensure_texture(eff)) return true;
     const auto g = _compute_geometry();
     if (!g) return true;
-    const double strength = params.is_object() && params.contains("shadow_strength") ? body::pval(params["shadow_strength"]) : 0.5;
+    const double strength = params.is_object() && params.contains("shadow_strength") ? cfg::param(params["shadow_strength"]) : 0.5;
     if (strength <= 0.0) return true;
-    const double ms = body::get_master_scale(cfg());
+    const double ms = cfg::master_scale(cfg());
     auto par = [&](const char* k, double def) {
-        return params.is_object() && params.contains(k) ? body::pval(params[k]) : def;
+        return params.is_object() && params.contains(k) ? cfg::param(params[k]) : def;
     };
     const double opx = par("shadow_offset_x", 0.01) * g->w * ms;
     const double opy = par("shadow_offset_y", 0.003) * g->h * ms;

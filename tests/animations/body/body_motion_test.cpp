@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "animations/body/body_motion.h"
-#include "animations/body/body_params.h"
+#include "app/config_values.h"
 
 using namespace osbn;
 using namespace osbn::body;
@@ -14,20 +14,20 @@ constexpr double PI = 3.14159265358979323846;
 }
 
 TEST(BodyParams, PvalTable) {
-    EXPECT_DOUBLE_EQ(pval(json{{"ui_key", "a"}, {"default", 2}}), 2.0);
-    EXPECT_DOUBLE_EQ(pval(json{{"ui_key", "a"}}, 0.7), 0.7);
-    EXPECT_DOUBLE_EQ(pval(json(nullptr), 0.5), 0.5);
-    EXPECT_DOUBLE_EQ(pval(json("3")), 3.0);
-    EXPECT_DOUBLE_EQ(pval(json(1.25)), 1.25);
-    EXPECT_THROW(pval(json("abc")), std::invalid_argument);
-    EXPECT_THROW(pval(json::array()), std::invalid_argument);
+    EXPECT_DOUBLE_EQ(cfg::param(json{{"ui_key", "a"}, {"default", 2}}), 2.0);
+    EXPECT_DOUBLE_EQ(cfg::param(json{{"ui_key", "a"}}, 0.7), 0.7);
+    EXPECT_DOUBLE_EQ(cfg::param(json(nullptr), 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(cfg::param(json("3")), 3.0);
+    EXPECT_DOUBLE_EQ(cfg::param(json(1.25)), 1.25);
+    EXPECT_THROW(cfg::param(json("abc")), std::invalid_argument);
+    EXPECT_THROW(cfg::param(json::array()), std::invalid_argument);
 }
 
 TEST(BodyParams, MasterScaleForms) {
-    EXPECT_DOUBLE_EQ(get_master_scale(json::object()), 1.0);
-    EXPECT_DOUBLE_EQ(get_master_scale(json{{"master_scale", json{{"ui_key", "s"}}}}), 1.0);
-    EXPECT_DOUBLE_EQ(get_master_scale(json{{"master_scale", 1.25}}), 1.25);
-    EXPECT_DOUBLE_EQ(get_master_scale(json{{"master_scale", json{{"default", 0.8}}}}), 0.8);
+    EXPECT_DOUBLE_EQ(cfg::master_scale(json::object()), 1.0);
+    EXPECT_DOUBLE_EQ(cfg::master_scale(json{{"master_scale", json{{"ui_key", "s"}}}}), 1.0);
+    EXPECT_DOUBLE_EQ(cfg::master_scale(json{{"master_scale", 1.25}}), 1.25);
+    EXPECT_DOUBLE_EQ(cfg::master_scale(json{{"master_scale", json{{"default", 0.8}}}}), 0.8);
 }
 
 TEST(BreathClock, FirstUpdateStartsAtPhaseZero) {
