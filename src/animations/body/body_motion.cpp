@@ -11,9 +11,8 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 double wrap01(double x) {
-    double r = std::fmod(x, 1.0);
-    if (r < 0.0) r += 1.0;
-    if (r >= 1.0) r = 0.0;
+    double r = cfg::mod(x, 1.0);
+    if (r >= 1.0) r = 0.0;  // a tiny negative x rounds up to 1.0
     return r;
 }
 
@@ -118,16 +117,31 @@ Box display_box(const json& cfg, double vw, double vh) {
     return b;
 }
 
-Box crop_box(const Box& disp, const json& crop, bool centre) {
-    if (!crop.is_object() || crop.empty()) return disp;
-    const double cw = crop_num(crop, "canvas_w", 2730.0);
-    const double ch = crop_num(crop, "canvas_h", 4096.0);
+Crop read_crop(const json& crop) {
+    Crop c;
+    if (!crop.is_object() || crop.empty()) return c;
+    c.present = true;
+    auto num = [&](const char* key, double def) { return Num::of([&] { return crop_num(crop, key, def); }); };
+    c.canvas_w = num("canvas_w", 2730.0);
+    c.canvas_h = num("canvas_h", 4096.0);
+    auto part = [&](const char* key) { return crop.contains(key) ? std::optional<Num>(num(key, 0.0)) : std::nullopt; };
+    c.x = part("x");
+    c.y = part("y");
+    c.w = part("w");
+    c.h = part("h");
+    return c;
+}
+
+Box crop_box(const Box& disp, const Crop& crop, bool centre) {
+    if (!crop.present) return disp;
+    const double cw = crop.canvas_w();
+    const double ch = crop.canvas_h();
     // A canvas of no size cannot place anything: keep the whole box rather than divide by zero.
     if (!(cw > 0.0) || !(ch > 0.0)) return disp;
-    const double cx = crop_num(crop, "x", centre ? cw / 2.0 : 0.0);
-    const double cy = crop_num(crop, "y", centre ? ch / 2.0 : 0.0);
-    const double w = crop_num(crop, "w", cw);
-    const double h = crop_num(crop, "h", ch);
+    const double cx = crop.x ? (*crop.x)() : (centre ? cw / 2.0 : 0.0);
+    const double cy = crop.y ? (*crop.y)() : (centre ? ch / 2.0 : 0.0);
+    const double w = crop.w ? (*crop.w)() : cw;
+    const double h = crop.h ? (*crop.h)() : ch;
     Box b = disp;
     if (w != cw || h != ch) {
         b.fx += (cx - w / 2.0) / cw * disp.w;
@@ -138,15 +152,24 @@ Box crop_box(const Box& disp, const json& crop, bool centre) {
     return b;
 }
 
-void apply_pitch(Box& b, double bp, const json& head_params) {
-    const double pa = cfg::param_at(head_params, "pitch_amount", 0.0);
+Box crop_box(const Box& disp, const json& crop, bool centre) { return crop_box(disp, read_crop(crop), centre); }
+
+Pitch read_pitch(const json& hp) {
+    return {Num::of([&] { return cfg::param_at(hp, "pitch_amount", 0.0); }),
+            Num::of([&] { return cfg::param_at(hp, "pitch_down_amount", 0.0); }),
+            Num::of([&] { return cfg::param_at(hp, "pitch_up_amount", 1.0); })};
+}
+
+void apply_pitch(Box& b, double bp, const Pitch& pitch) {
+    const double pa = pitch.amount();
     if (pa == 0.0 || bp == 0.0) return;
-    const double q = bp > 0.0 ? cfg::param_at(head_params, "pitch_down_amount", 0.0)
-                              : cfg::param_at(head_params, "pitch_up_amount", 1.0);
+    const double q = bp > 0.0 ? pitch.down_amount() : pitch.up_amount();
     const double c = 1.0 - bp * 0.05 * pa * q;
     const double h2 = b.h * c;
     b.fy += (b.h - h2) * 0.5;
     b.h = h2;
 }
+
+void apply_pitch(Box& b, double bp, const json& head_params) { apply_pitch(b, bp, read_pitch(head_params)); }
 
 }  // namespace osbn::body

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/config_values.h"
 #include "app/json_io.h"
 
 namespace osbn::body {
@@ -80,6 +81,9 @@ private:
 
 // ---- Body box ----------------------------------------------------------------------------------
 
+// A number setting read once per configuration revision (or the error its read raised).
+using Num = cfg::Setting<double>;
+
 struct Box {
     double fx = 0.0, fy = 0.0, w = 0.0, h = 0.0;
 };
@@ -87,11 +91,26 @@ struct Box {
 // The character's display box: centred horizontally, bottom on the viewport's bottom, shifted by
 // the offsets (`display` of the configuration, already master-scaled).
 Box display_box(const json& cfg, double viewport_w, double viewport_h);
+// A crop map read once: its canvas size and the parts it sets (plain numbers).
+struct Crop {
+    bool present = false;  // a non-empty map
+    Num canvas_w, canvas_h;
+    std::optional<Num> x, y, w, h;  // absent: the default, which depends on the canvas
+};
+Crop read_crop(const json& crop);
 // A crop's share of `disp`. `x_default_centre` picks the defaults of x/y: the canvas centre (feet)
 // or 0 (body). An empty crop, or one with a canvas size of 0 or less, leaves the box whole.
+Box crop_box(const Box& disp, const Crop& crop, bool x_default_centre);
 Box crop_box(const Box& disp, const json& crop, bool x_default_centre);
+
+// The head params the bee's pitch squash reads (value rule).
+struct Pitch {
+    Num amount, down_amount, up_amount;
+};
+Pitch read_pitch(const json& head_params);
 // The bee's pitch squash about the box's vertical centre (head params pitch_amount,
 // pitch_up_amount, pitch_down_amount).
+void apply_pitch(Box& b, double body_pitch, const Pitch& pitch);
 void apply_pitch(Box& b, double body_pitch, const json& head_params);
 
 }  // namespace osbn::body

@@ -8,8 +8,8 @@
 #include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
 #include "app/log.h"
-#include "assets/pak_loader.h"
 #include "app/config_values.h"
+#include "assets/pak_loader.h"
 
 namespace osbn::anim {
 
@@ -26,14 +26,6 @@ std::string join_path(const std::string& dir, const std::string& rel) {
     if (rel.empty()) return dir.empty() ? rel : (dir.back() == '/' ? dir : dir + "/");
     if (rel.front() == '/' || dir.empty()) return rel;
     return dir.back() == '/' || dir.back() == '\\' ? dir + rel : dir + "/" + rel;
-}
-
-std::string text_at(const json& m, const char* key, const std::string& def) {
-    if (!m.is_object()) return def;
-    const auto it = m.find(key);
-    if (it == m.end() || it->is_null()) return def;
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
 }
 
 std::string last_component(const std::string& p) { return QFileInfo(QString::fromStdString(p)).fileName().toStdString(); }
@@ -63,24 +55,69 @@ void BreathingUVRenderer::set_hunter_cfg(JsonPtr c) {
         hunter_cfg_ = std::make_shared<json>(json::object());
     else
         hunter_cfg_ = std::move(c);
+    settings_.invalidate();
+}
+
+const BreathingSettings& BreathingUVRenderer::settings() const {
+    return settings_.get(cfg(), [this](const json& c) { return read_settings(c); });
+}
+
+BreathingSettings BreathingUVRenderer::read_settings(const json& c) const {
+    using body::Num;
+    const json& effects = cfg::sub(c, "effects");
+    const json& eff = cfg::sub(effects, "breathing");
+    const json& p = cfg::sub(eff, "params");
+    auto value = [&](const char* key, double def) { return Num::of([&] { return cfg::param_at(p, key, def); }); };
+    auto plain = [&](const char* key, double def) { return Num::of([&] { return cfg::plain_at(p, key, def); }); };
+    BreathingSettings s;
+    s.enabled = cfg::flag_at(eff, "enabled", false);
+    s.compute_only = cfg::flag_at(eff, "compute_only", false);
+    s.master_scale = Num::of([&] { return cfg::master_scale(c); });
+    s.crop = body::read_crop(cfg::sub(eff, "crop"));
+    s.pitch = body::read_pitch(cfg::sub(cfg::sub(effects, "head"), "params"));
+    s.idle_rot_deg = value("idle_rot_deg", 0.0);
+    s.idle_rot_period_s = value("idle_rot_period_s", 14.0);
+    s.idle_rot_strength = value("idle_rot_strength", 1.0);
+    s.walk_body_lag_s = value("walk_body_lag_s", 0.08);
+    s.walk_body_yaw_lag_s = value("walk_body_yaw_lag_s", 0.2);
+    s.walk_body_shift_px = value("walk_body_shift_px", 0.0);
+    s.walk_drift_radius_px = value("walk_drift_radius_px", 0.0);
+    s.rot_pivot_offset_y = value("rot_pivot_offset_y", 0.0);
+    s.breath = cfg::Setting<body::BreathParams>::of([&] { return body::read_breath_params(p); });
+    s.period_s = plain("period_s", 4.2);
+    s.amplitude = plain("amplitude", 1.0);
+    s.upper_weight = plain("upper_weight", 0.75);
+    s.left_right_bias = plain("left_right_bias", 0.03);
+    s.inhale_ratio = plain("inhale_ratio", 0.35);
+    s.uv_padding = plain("uv_padding", 0.0);
+    s.peek_period_s = plain("peek_period_s", 5.0);
+    s.peek_amplitude = plain("peek_amplitude", 1.0);
+    s.rim_light = plain("rim_light", 0.0);
+    s.shoulder_l_x = value("shoulder_l_x", 0.28);
+    s.shoulder_r_x = value("shoulder_r_x", 0.72);
+    s.shoulder_y = value("shoulder_y", 0.16);
+    s.shoulder_radius = value("shoulder_radius", 0.18);
+    s.shoulder_expand = value("shoulder_expand", 0.0);
+    s.shoulder_amp = value("shoulder_amp", 1.0);
+    s.shoulder_debug = value("shoulder_debug", 0.0);
+    s.shoulder_origin_out = value("shoulder_origin_out", 0.6);
+    s.shoulder_rot_deg = value("idle_rot_deg", 0.3);
+
+    const std::string& dir = hunter_dir();
+    const json& textures = cfg::sub(c, "textures");
+    if (textures.contains("breathing"))
+        s.paths.first = join_path(dir, cfg::text_at(textures, "breathing", ""));
+    else
+        s.paths.first = join_path(dir, cfg::text_at(cfg::sub(cfg::sub(c, "layers"), "body"), "file", "textures/body.png"));
+    s.paths.second = join_path(join_path(dir, cfg::text_at(eff, "asset_root", "effects/breathing_uv")),
+                               cfg::text_at(eff, "mask", "body_mask.png"));
+    s.inside_texture = cfg::text_at(eff, "inside_texture", "");
+    return s;
 }
 
 // ---- resources ---------------------------------------------------------------------------------
 
-std::pair<std::string, std::string> BreathingUVRenderer::_paths_from_cfg() const {
-    const json& c = cfg();
-    const std::string& dir = hunter_dir();
-    std::string body_path;
-    const json& textures = cfg::sub(c, "textures");
-    if (textures.contains("breathing"))
-        body_path = join_path(dir, text_at(textures, "breathing", ""));
-    else
-        body_path = join_path(dir, text_at(cfg::sub(cfg::sub(c, "layers"), "body"), "file", "textures/body.png"));
-    const json& eff = cfg::sub(cfg::sub(c, "effects"), "breathing");
-    const std::string mask_path = join_path(join_path(dir, text_at(eff, "asset_root", "effects/breathing_uv")),
-                                            text_at(eff, "mask", "body_mask.png"));
-    return {body_path, mask_path};
-}
+std::pair<std::string, std::string> BreathingUVRenderer::_paths_from_cfg() const { return settings().paths; }
 
 void BreathingUVRenderer::_build_quad() {
     static const float quad[24] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, -1, 1, 0, 0, 1, -1, 1, 1, 1, 1, 1, 0};
@@ -125,7 +162,8 @@ gl::Texture BreathingUVRenderer::load_png(const std::string& path) {
 }
 
 void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
-    const auto key = _paths_from_cfg();
+    const BreathingSettings& st = settings();
+    const auto& key = st.paths;
     const auto& [body_path, mask_path] = key;
     if (!force && _last_tex_paths == key && hunter_tex && mask_tex) return;
     const std::optional<std::string> prev_mask = _last_tex_paths ? std::optional(_last_tex_paths->second) : std::nullopt;
@@ -161,7 +199,7 @@ void BreathingUVRenderer::_reload_textures_if_needed(bool force) {
         log_once_.report("texture-load", std::string("[BreathingUV] Texture load error: ") + e.what(), e.what());
     }
 
-    const std::string inside_rel = text_at(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "inside_texture", "");
+    const std::string& inside_rel = st.inside_texture;
     if (!inside_rel.empty() && std::optional(inside_rel) != _last_inside_path) {
         const std::string inside_path = join_path(hunter_dir(), inside_rel);
         if (pak::exists(inside_path)) {
@@ -237,9 +275,8 @@ bool BreathingUVRenderer::release_gl() {
 // ---- motion ------------------------------------------------------------------------------------
 
 double BreathingUVRenderer::_compute_idle_rot_rad(double t) {
-    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
-    const auto a = body::idle_rot_rad(t, cfg::param_at(p, "idle_rot_deg", 0.0), cfg::param_at(p, "idle_rot_period_s", 14.0),
-                                      cfg::param_at(p, "idle_rot_strength", 1.0), cfg::master_scale(cfg()));
+    const BreathingSettings& st = settings();
+    const auto a = body::idle_rot_rad(t, st.idle_rot_deg(), st.idle_rot_period_s(), st.idle_rot_strength(), st.master_scale());
     if (!a) return 0.0;
     if (anim_state) anim_state->set("body_idle_rot_rad", *a);
     return *a;
@@ -247,9 +284,9 @@ double BreathingUVRenderer::_compute_idle_rot_rad(double t) {
 
 double BreathingUVRenderer::_compute_walk_lagged_signal(double t) {
     if (walk.has_sample_for(t)) return walk.cached();
-    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
-    const double L = cfg::param_at(p, "walk_body_lag_s", 0.08);
-    const double Ly = cfg::param_at(p, "walk_body_yaw_lag_s", 0.2);
+    const BreathingSettings& st = settings();
+    const double L = st.walk_body_lag_s();
+    const double Ly = st.walk_body_yaw_lag_s();
     body::WalkInputs in;
     if (anim_state) {
         in.step = anim_state->number("walk_step_signal", 0.0);
@@ -266,29 +303,27 @@ double BreathingUVRenderer::_compute_walk_lagged_signal(double t) {
 
 double BreathingUVRenderer::_compute_walk_body_shift_px(double t) {
     const double lagged = _compute_walk_lagged_signal(t);
-    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
-    const double S = cfg::param_at(p, "walk_body_shift_px", 0.0);
+    const BreathingSettings& st = settings();
+    const double S = st.walk_body_shift_px();
     if (S == 0.0) return 0.0;
-    return lagged * S * cfg::master_scale(cfg());
+    return lagged * S * st.master_scale();
 }
 
 std::pair<double, double> BreathingUVRenderer::_compute_walk_drift_px(double) {
-    const json& p = cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params");
-    const double R = cfg::param_at(p, "walk_drift_radius_px", 0.0);
+    const BreathingSettings& st = settings();
+    const double R = st.walk_drift_radius_px();
     if (R <= 0.0) return {0.0, 0.0};
-    const double ms = cfg::master_scale(cfg());
+    const double ms = st.master_scale();
     const double nx = anim_state ? anim_state->number("walk_drift_x_norm", 0.0) : 0.0;
     const double ny = anim_state ? anim_state->number("walk_drift_y_norm", 0.0) : 0.0;
     return {nx * R * ms, ny * R * ms};
 }
 
 body::Box BreathingUVRenderer::placement(double t) {
-    const json& c = cfg();
-    const json& effects = cfg::sub(c, "effects");
-    body::Box b = body::crop_box(body::display_box(c, viewport_wf, viewport_hf),
-                                 cfg::sub(cfg::sub(effects, "breathing"), "crop"), /*x_default_centre=*/false);
+    const BreathingSettings& st = settings();
+    body::Box b = body::crop_box(body::display_box(cfg(), viewport_wf, viewport_hf), st.crop, /*x_default_centre=*/false);
     const double bp = anim_state ? anim_state->number("body_pitch", 0.0) : 0.0;
-    body::apply_pitch(b, bp, cfg::sub(cfg::sub(effects, "head"), "params"));
+    body::apply_pitch(b, bp, st.pitch);
     b.fx += _compute_walk_body_shift_px(t);
     const auto [dx, dy] = _compute_walk_drift_px(t);
     b.fx += dx;
@@ -298,16 +333,16 @@ body::Box BreathingUVRenderer::placement(double t) {
 }
 
 void BreathingUVRenderer::pre_draw(double t) {
-    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
-    if (!cfg::flag_at(eff, "enabled", false)) return;
-    const double s = body::breath_update(breath, body::read_breath_params(cfg::sub(eff, "params")), t, true);
+    const BreathingSettings& st = settings();
+    if (!st.enabled) return;
+    const double s = body::breath_update(breath, st.breath(), t, true);
     breath.pre_draw_t = t;
     if (anim_state) anim_state->set("breath_signed", s);
 }
 
 void BreathingUVRenderer::publish_body_geom(double t) {
-    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
-    if (!cfg::flag_at(eff, "enabled", false)) return;
+    const BreathingSettings& st = settings();
+    if (!st.enabled) return;
     const body::Box b = placement(t);
     if (!anim_state) return;
     anim_state->set("body_fx", b.fx);
@@ -315,7 +350,7 @@ void BreathingUVRenderer::publish_body_geom(double t) {
     anim_state->set("body_draw_w", b.w);
     anim_state->set("body_draw_h", b.h);
     _compute_idle_rot_rad(t);
-    const double po = cfg::param_at(cfg::sub(eff, "params"), "rot_pivot_offset_y", 0.0);
+    const double po = st.rot_pivot_offset_y();
     anim_state->set("body_idle_rot_pivot_px", Vec2{b.fx + b.w * 0.5, b.fy + b.h - po});
 }
 
@@ -338,29 +373,26 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
         f.glClearColor(0, 0, 0, 0);
         f.glClear(GL_COLOR_BUFFER_BIT);
     }
-    const json& c = cfg();
-    const json& effects = cfg::sub(c, "effects");
-    const json& eff = cfg::sub(effects, "breathing");
-    if (!cfg::flag_at(eff, "enabled", false)) return;
+    const BreathingSettings& st = settings();
+    if (!st.enabled) return;
     _rebuild_shader_if_needed(false);
     _reload_textures_if_needed(false);
     if (!program || !hunter_tex || !mask_tex) return;
-    if (cfg::flag_at(eff, "compute_only", false)) return;
+    if (st.compute_only) return;
 
     const body::Box b = placement(t);
-    const json& p = cfg::sub(eff, "params");
-    const double ms = cfg::master_scale(c);
-    const double period_s = cfg::plain_at(p, "period_s", 4.2);
-    const double amp = cfg::plain_at(p, "amplitude", 1.0) * ms;
-    const double upper = cfg::plain_at(p, "upper_weight", 0.75);
-    const double lr_bias = cfg::plain_at(p, "left_right_bias", 0.03);
+    const double ms = st.master_scale();
+    const double period_s = st.period_s();
+    const double amp = st.amplitude() * ms;
+    const double upper = st.upper_weight();
+    const double lr_bias = st.left_right_bias();
     _live_t = t;
     _live_period = period_s;
     _live_amp = amp;
     _live_upper = upper;
     _live_lr_bias = lr_bias;
-    _live_inhale_ratio = cfg::plain_at(p, "inhale_ratio", 0.35);
-    _live_uv_padding = cfg::plain_at(p, "uv_padding", 0.0);
+    _live_inhale_ratio = st.inhale_ratio();
+    _live_uv_padding = st.uv_padding();
     _live_draw_w = b.w;
     _live_draw_h = b.h;
     _live_fx = b.fx;
@@ -368,7 +400,7 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
     _has_drawn = true;
 
     const bool advance = !breath.pre_draw_t || *breath.pre_draw_t != t;
-    const double s = body::breath_update(breath, body::read_breath_params(p), t, advance);
+    const double s = body::breath_update(breath, st.breath(), t, advance);
     if (anim_state) anim_state->set("breath_signed", s);
 
     body::picture_blend();
@@ -390,20 +422,18 @@ void BreathingUVRenderer::draw_body(double t, bool clear) {
 
     double peek = 0.0;
     if (anim_state && anim_state->flag("egg_at_plateau", false) && inside_tex) {
-        const double P = std::max(cfg::plain_at(p, "peek_period_s", 5.0), 0.001);
-        double m = std::fmod(t, P);
-        if (m < 0) m += P;
-        const double sn = std::sin(PI * (m / P));
-        peek = cfg::plain_at(p, "peek_amplitude", 1.0) * sn * sn;
+        const double P = std::max(st.peek_period_s(), 0.001);
+        const double sn = std::sin(PI * (cfg::mod(t, P) / P));
+        peek = st.peek_amplitude() * sn * sn;
     }
     f.glUniform1f(program.uniform("uPeekAmount"), float(peek));
-    f.glUniform1f(program.uniform("uRimShade"), float(cfg::plain_at(p, "rim_light", 0.0) * angle * 30.0));
+    f.glUniform1f(program.uniform("uRimShade"), float(st.rim_light() * angle * 30.0));
 
-    const double lx = cfg::param_at(p, "shoulder_l_x", 0.28), rx = cfg::param_at(p, "shoulder_r_x", 0.72);
-    const double sy = cfg::param_at(p, "shoulder_y", 0.16), radius = cfg::param_at(p, "shoulder_radius", 0.18);
-    const double expand = cfg::param_at(p, "shoulder_expand", 0.0), samp = cfg::param_at(p, "shoulder_amp", 1.0);
-    const double sdebug = cfg::param_at(p, "shoulder_debug", 0.0), origin_out = cfg::param_at(p, "shoulder_origin_out", 0.6);
-    const double maxr = std::max(0.05, cfg::param_at(p, "idle_rot_deg", 0.3)) * PI / 180.0;
+    const double lx = st.shoulder_l_x(), rx = st.shoulder_r_x();
+    const double sy = st.shoulder_y(), radius = st.shoulder_radius();
+    const double expand = st.shoulder_expand(), samp = st.shoulder_amp();
+    const double sdebug = st.shoulder_debug(), origin_out = st.shoulder_origin_out();
+    const double maxr = std::max(0.05, st.shoulder_rot_deg()) * PI / 180.0;
     const double drive = std::tanh((angle / maxr) * samp);
     const double bl = shsmooth(-0.35, 0.35, drive);
     const double eL = -drive * (1.0 - 0.5 * bl);
@@ -446,9 +476,9 @@ bool BreathingUVRenderer::draw_shadow(double t, const json& sp, const std::strin
     if (!shadow_program || !vao || !hunter_tex || !mask_tex) return true;
     // A body that is not drawn (switched off, compute-only, or not drawn yet) casts no shadow:
     // its live placement would be stale or the construction defaults.
-    const json& eff = cfg::sub(cfg::sub(cfg(), "effects"), "breathing");
-    if (!_has_drawn || !cfg::flag_at(eff, "enabled", false) || cfg::flag_at(eff, "compute_only", false)) return true;
-    const double ms = cfg::master_scale(cfg());
+    const BreathingSettings& st = settings();
+    if (!_has_drawn || !st.enabled || st.compute_only) return true;
+    const double ms = st.master_scale();
     const double off_x = cfg::param_at(sp, "shadow_offset_x", 0.0);
     const double off_y = cfg::param_at(sp, "shadow_offset_y", 0.0);
     const double strength = cfg::param_at(sp, "shadow_strength", 0.0);

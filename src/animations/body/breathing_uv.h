@@ -17,6 +17,26 @@
 
 namespace osbn::anim {
 
+// The breathing effect's settings, turned into numbers once per configuration revision instead
+// of being looked up every frame. A value that cannot be read keeps its error, which the
+// operation using it raises, as a per-frame read would. `display` is not here: the frame lifts
+// it for one frame, so it is read where it is used.
+struct BreathingSettings {
+    bool enabled = false, compute_only = false;
+    body::Num master_scale;
+    body::Crop crop;
+    body::Pitch pitch;  // the head's params
+    body::Num idle_rot_deg, idle_rot_period_s, idle_rot_strength;
+    body::Num walk_body_lag_s, walk_body_yaw_lag_s, walk_body_shift_px, walk_drift_radius_px, rot_pivot_offset_y;
+    cfg::Setting<body::BreathParams> breath;
+    body::Num period_s, amplitude, upper_weight, left_right_bias, inhale_ratio, uv_padding;
+    body::Num peek_period_s, peek_amplitude, rim_light;
+    body::Num shoulder_l_x, shoulder_r_x, shoulder_y, shoulder_radius, shoulder_expand, shoulder_amp, shoulder_debug,
+        shoulder_origin_out, shoulder_rot_deg;
+    std::pair<std::string, std::string> paths;  // body and mask texture
+    std::string inside_texture;
+};
+
 class BreathingUVRenderer : public LayerRenderer {
 public:
     explicit BreathingUVRenderer(const RendererArgs& args);
@@ -73,8 +93,15 @@ public:
     // Counters for tests of the texture gate.
     int texture_uploads = 0;
 
+    // The settings of the current configuration revision (read on first use after a change).
+    const BreathingSettings& settings() const;
+    // How often the settings were read (tests).
+    uint64_t settings_reads() const { return settings_.reads(); }
+
 private:
     const json& cfg() const;
+    BreathingSettings read_settings(const json& c) const;
+    mutable cfg::ParamsCache<BreathingSettings> settings_;
     void _build_quad();
     void _set_lean_uniforms(const body::UniformLoc& loc);
     gl::Texture load_png(const std::string& path);

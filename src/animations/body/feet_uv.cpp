@@ -29,11 +29,6 @@ std::string last_component(const std::string& p) {
     return cut == std::string::npos ? p : p.substr(cut + 1);
 }
 
-std::string text_of(const json& m, const char* key) {
-    if (!m.is_object() || !m.contains(key) || m[key].is_null()) return {};
-    return m[key].is_string() ? m[key].get<std::string>() : m[key].dump();
-}
-
 std::string trim_slashes(std::string s) {
     const size_t b = s.find_first_not_of("/\\");
     if (b == std::string::npos) return {};
@@ -58,6 +53,11 @@ void FeetUVRenderer::set_hunter_cfg(JsonPtr c) {
         hunter_cfg_ = std::make_shared<json>(json::object());
     else
         hunter_cfg_ = std::move(c);
+    settings_.invalidate();
+}
+
+const body::FeetSettings& FeetUVRenderer::settings() const {
+    return settings_.get(cfg(), [](const json& c) { return body::read_feet_settings(c); });
 }
 
 void FeetUVRenderer::resize_gl(int w, int h) {
@@ -80,8 +80,8 @@ bool candidate_exists(const std::string& p, int& counter) {
 }  // namespace
 
 std::optional<std::string> FeetUVRenderer::_resolve_texture_path_uncached(const json& eff) const {
-    std::string rel = text_of(eff, "texture");
-    if (rel.empty()) rel = text_of(cfg::sub(cfg(), "textures"), "feet");
+    std::string rel = cfg::text_at(eff, "texture");
+    if (rel.empty()) rel = cfg::text_at(cfg::sub(cfg(), "textures"), "feet");
     if (rel.empty()) return std::nullopt;
     int& n = existence_tests;
     for (const std::string& c : {join(join(hunter_dir(), "textures"), last_component(rel)), join(hunter_dir(), rel), rel})
@@ -90,8 +90,8 @@ std::optional<std::string> FeetUVRenderer::_resolve_texture_path_uncached(const 
 }
 
 std::optional<std::string> FeetUVRenderer::_resolve_texture_path(const json& eff) {
-    std::string rel = text_of(eff, "texture");
-    if (rel.empty()) rel = text_of(cfg::sub(cfg(), "textures"), "feet");
+    std::string rel = cfg::text_at(eff, "texture");
+    if (rel.empty()) rel = cfg::text_at(cfg::sub(cfg(), "textures"), "feet");
     const auto it = resolve_tex_cache_.find(rel);
     if (it != resolve_tex_cache_.end()) return it->second;
     auto r = _resolve_texture_path_uncached(eff);
@@ -100,9 +100,9 @@ std::optional<std::string> FeetUVRenderer::_resolve_texture_path(const json& eff
 }
 
 std::optional<std::string> FeetUVRenderer::_resolve_mask_path_uncached(const json& eff) const {
-    const std::string rel = text_of(eff, "mask");
+    const std::string rel = cfg::text_at(eff, "mask");
     if (rel.empty()) return std::nullopt;
-    const std::string root = trim_slashes(text_of(eff, "asset_root"));
+    const std::string root = trim_slashes(cfg::text_at(eff, "asset_root"));
     std::vector<std::string> cands;
     if (!root.empty()) cands.push_back(join(join(hunter_dir(), root), rel));
     cands.push_back(join(join(hunter_dir(), "textures"), last_component(rel)));
@@ -115,9 +115,9 @@ std::optional<std::string> FeetUVRenderer::_resolve_mask_path_uncached(const jso
 }
 
 std::optional<std::string> FeetUVRenderer::_resolve_mask_path(const json& eff) {
-    const std::string rel = text_of(eff, "mask");
+    const std::string rel = cfg::text_at(eff, "mask");
     if (rel.empty()) return std::nullopt;
-    const auto key = std::make_pair(rel, trim_slashes(text_of(eff, "asset_root")));
+    const auto key = std::make_pair(rel, trim_slashes(cfg::text_at(eff, "asset_root")));
     const auto it = resolve_mask_cache_.find(key);
     if (it != resolve_mask_cache_.end()) return it->second;
     auto r = _resolve_mask_path_uncached(eff);
@@ -219,17 +219,17 @@ std::optional<body::Box> FeetUVRenderer::_compute_geometry() const {
         bfx = anim_state->number("body_fx");
         bfy = anim_state->number("body_fy");
     }
-    return body::feet_geometry(cfg(), viewport_wf, viewport_hf, bfx, bfy);
+    return body::feet_geometry(settings(), cfg(), viewport_wf, viewport_hf, bfx, bfy);
 }
 
 body::BreathUniforms FeetUVRenderer::_read_breath_uniforms() const {
-    return body::feet_breath_uniforms(cfg(), anim_state ? anim_state->number("breath_signed", 0.0) : 0.0);
+    return body::feet_breath_uniforms(settings(), anim_state ? anim_state->number("breath_signed", 0.0) : 0.0);
 }
 
 void FeetUVRenderer::pre_draw(double) {
     const auto g = _compute_geometry();
     if (!g) return;
-    const auto [px, py] = body::feet_pivot(cfg(), *g);
+    const auto [px, py] = body::feet_pivot(settings(), *g);
     if (anim_state) anim_state->set("body_idle_rot_pivot_px", Vec2{px, py});
 }
 
@@ -242,7 +242,7 @@ GLuint FeetUVRenderer::shadow_texture(TextureAttr attr, const std::string&) cons
 void FeetUVRenderer::_draw_warp(const gl::Program& prog, const body::Box& g, bool has_mask, double shadow_dx, double shadow_dy,
                                 const std::function<void(const body::UniformLoc&)>& extra) {
     const auto u = _read_breath_uniforms();
-    const double pad = body::feet_pad_top_px(cfg());
+    const double pad = body::feet_pad_top_px(settings());
     gl::Funcs& f = gl::funcs();
     f.glUseProgram(prog);
     const body::UniformLoc loc = body::program_loc(prog);
@@ -257,14 +257,13 @@ void FeetUVRenderer::_draw_warp(const gl::Program& prog, const body::Box& g, boo
 
 void FeetUVRenderer::draw(double) {
     if (!enabled || !program) return;
+    if (!settings().enabled) return;
     const json& eff = feet_eff();
-    if (eff.empty() || !cfg::flag_at(eff, "enabled", false)) return;
     if (!_ensure_texture(eff)) return;
     const bool has_mask = _ensure_mask(eff);
     const auto g = _compute_geometry();
     if (!g) return;
-    const double show_pivot =
-        cfg::param_at(cfg::sub(cfg::sub(cfg::sub(cfg(), "effects"), "breathing"), "params"), "rot_pivot_debug", 0.0) > 0.5 ? 1.0 : 0.0;
+    const double show_pivot = settings().rot_pivot_debug() > 0.5 ? 1.0 : 0.0;
 
     body::picture_blend();
     _draw_warp(program, *g, has_mask, 0.0, 0.0,
@@ -276,14 +275,14 @@ void FeetUVRenderer::draw(double) {
 
 bool FeetUVRenderer::draw_shadow(double, const json& params, const std::string*) {
     if (!shadow_program) return true;
+    if (!settings().enabled) return true;
     const json& eff = feet_eff();
-    if (eff.empty() || !cfg::flag_at(eff, "enabled", false)) return true;
     if (!_ensure_texture(eff)) return true;
     const auto g = _compute_geometry();
     if (!g) return true;
     const double strength = params.is_object() && params.contains("shadow_strength") ? cfg::param(params["shadow_strength"]) : 0.5;
     if (strength <= 0.0) return true;
-    const double ms = cfg::master_scale(cfg());
+    const double ms = settings().master_scale();
     auto par = [&](const char* k, double def) {
         return params.is_object() && params.contains(k) ? cfg::param(params[k]) : def;
     };

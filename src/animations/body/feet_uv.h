@@ -57,8 +57,14 @@ public:
     int texture_uploads = 0;  // counted for tests of the texture gate
     mutable int existence_tests = 0;
 
+    // The settings of the current configuration revision (read on first use after a change).
+    const body::FeetSettings& settings() const;
+    // How often the settings were read (tests).
+    uint64_t settings_reads() const { return settings_.reads(); }
+
 private:
     const json& cfg() const;
+    mutable cfg::ParamsCache<body::FeetSettings> settings_;
     const json& feet_eff() const;
     void _build_quad();
     void _draw_warp(const gl::Program& prog, const body::Box& g, bool has_mask,
