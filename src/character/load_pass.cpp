@@ -161,6 +161,7 @@ bool py_equal(const json& a, const json& b) {
 
 void publish(LoadHost& host, LiveState& L, json&& core, json&& user) {
     L.hunter_cfg = std::make_shared<json>(std::move(core));
+    cfg::bump_revision();
     L._user_data = std::make_shared<json>(std::move(user));
     L.slot_enabled_state = json::object();
     L.slot_available_state = json::object();

@@ -135,6 +135,8 @@ bool swap_variant(LoadHost& host, const std::string& slot, const std::string& vi
             for (const auto& [target, p] : ts->items()) apply_tex(target, p);
         if (const json* ms = cfg::get(var, "masks"); ms && ms->is_object())
             for (const auto& [target, p] : ms->items()) apply_mask(target, p);
+        // The renderers' configuration was edited in place: they read their settings again.
+        cfg::bump_revision();
 
         try {
             if (!L._user_data || !L._user_data->is_object() || L._user_data->empty())

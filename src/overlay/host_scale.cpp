@@ -95,6 +95,7 @@ void OverlayHost::_apply_current_scale(bool skip_canvas) {
         (*scaled)["effects"] = std::move(ne);
     }
     scaled_cfg = scaled;
+    cfg::bump_revision();
     for (const auto& [name, r] : layer_renderers.entries()) r->set_hunter_cfg(scaled);
     for (const auto& [name, r] : spell_renderers.entries()) r->set_hunter_cfg(scaled);
     if (LayerRenderer* hs = layer_renderers.get("hand_squeeze")) hs->set_registry(&layer_renderers);
