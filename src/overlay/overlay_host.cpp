@@ -42,13 +42,7 @@ namespace {
 // Player level: null or 0 counts as 1; fractions truncate; at least 1. Text holding a number is
 // accepted; anything else counts as 1.
 int level_from(const json& v) {
-    double d = 1;
-    if (v.is_number())
-        d = v.get<double>();
-    else if (v.is_boolean())
-        d = v.get<bool>() ? 1 : 0;
-    else if (v.is_string())
-        d = cfg::number_or(&v, 1);
+    const double d = cfg::number(v).value_or(1);
     long long n = std::isfinite(d) ? static_cast<long long>(d) : 1;
     if (n == 0) n = 1;
     return static_cast<int>(std::max<long long>(1, std::min<long long>(n, 1000000)));
