@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animations/general/gl_objects.h"
+#include "app/config_values.h"
 #include "app/log.h"
 #include "host_fixture.h"
 
@@ -33,12 +34,12 @@ public:
         ++inits;
     }
     void draw(double) override {
-        const json* params = hunter_cfg() ? anim::cfg_get((*hunter_cfg())["effects"]["sleep_z"], "params") : nullptr;
+        const json* params = hunter_cfg() ? cfg::get((*hunter_cfg())["effects"]["sleep_z"], "params") : nullptr;
         gl::Funcs& f = gl::funcs();
         f.glUseProgram(program);
-        f.glUniform3f(program.uniform("uColour"), float(params ? anim::cfg_number(*params, "r", 0) : 0),
-                      float(params ? anim::cfg_number(*params, "g", 0) : 0),
-                      float(params ? anim::cfg_number(*params, "b", 0) : 0));
+        f.glUniform3f(program.uniform("uColour"), float(params ? cfg::number_at(*params, "r", 0) : 0),
+                      float(params ? cfg::number_at(*params, "g", 0) : 0),
+                      float(params ? cfg::number_at(*params, "b", 0) : 0));
         f.glBindVertexArray(vao);
         f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         f.glBindVertexArray(0);
