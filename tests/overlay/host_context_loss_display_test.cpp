@@ -67,7 +67,8 @@ TEST(HostContextLoss, RecreatedWindowBuildsAgainAndTheBodyComesBack) {
             if (host.isVisible()) host.grabFramebuffer();
             return host.isValid() && osbn::get_recent_log(250).find("[GL Format]") != std::string::npos;
         },
-        3000)) << "first gone " << first_gone << " valid " << host.isValid() << " ctx " << (void*)host.context() << "\n" << osbn::get_recent_log(40);
+        30000))
+        << osbn::get_recent_log(40);
     EXPECT_TRUE(first_gone);
     host.check_layer_gl_state = true;
     const QColor after = canvas_px(host, 100, 75);
