@@ -11,7 +11,7 @@
 #include <cstring>
 #include <set>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_build.h"
 #include "assets/pak_crypto.h"
 #include "assets/pak_format.h"

@@ -15,8 +15,8 @@
 
 #include <optional>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "assets/pak_passphrase.h"

@@ -18,7 +18,7 @@
 
 #include "animations/body/breathing_uv.h"
 #include "animations/general/gl_util.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "audio/sound_effects.h"

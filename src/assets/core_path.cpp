@@ -1,6 +1,6 @@
 #include "assets/core_path.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 
 namespace osbn {

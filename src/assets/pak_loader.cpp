@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_format.h"
 #include "assets/pak_passphrase.h"
 

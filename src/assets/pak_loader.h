@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "assets/pak_errors.h"
 
 namespace osbn::pak {

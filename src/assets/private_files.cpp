@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "assets/pak_crypto.h"
 #include "platform/save_file.h"
 

@@ -1,7 +1,7 @@
 #include "audio/audio_worker.h"
 
-#include "app/json_io.h"
-#include "app/config_values.h"
+#include "base/json_io.h"
+#include "base/config_values.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
 #include "platform/process_life.h"

@@ -1,8 +1,8 @@
 #include "audio/overlay_sound.h"
 
-#include "app/config_values.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/config_values.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "assets/private_files.h"
 #include "audio/number_rules.h"

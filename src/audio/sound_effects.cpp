@@ -1,9 +1,9 @@
 #include "audio/sound_effects.h"
 
-#include "app/json_io.h"
-#include "app/paths.h"
+#include "base/json_io.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "audio/number_rules.h"
 #include "audio/worker_files.h"
 #include "assets/private_files.h"

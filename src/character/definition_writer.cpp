@@ -7,7 +7,7 @@
 
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {

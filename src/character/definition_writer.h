@@ -3,7 +3,7 @@
 // values as the parameter blocks' defaults. The running program never calls it.
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "character/load_host.h"
 
 namespace osbn::character {

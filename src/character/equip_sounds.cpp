@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/log.h"
-#include "app/config_values.h"
+#include "base/log.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "character/load_host.h"
 
 namespace osbn::character {

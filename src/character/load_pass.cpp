@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "character/pass_context.h"

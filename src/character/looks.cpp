@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/config_values.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 #include "character/settings_store.h"
 #include "character/staged_settings.h"

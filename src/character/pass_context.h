@@ -3,7 +3,7 @@
 #include <string>
 
 #include "character/load_pass.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character::detail {

@@ -1,5 +1,5 @@
 // Level gates and the spell-fragment rule.
-#include "app/log.h"
+#include "base/log.h"
 #include "character/pass_context.h"
 
 namespace osbn::character {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/config_values.h"
-#include "app/json_io.h"
+#include "base/config_values.h"
+#include "base/json_io.h"
 
 namespace osbn::pyv {
 

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "character/load_pass.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 #include "character/settings_store.h"
 #include "character/variant_swap.h"

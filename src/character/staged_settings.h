@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "character/load_host.h"
 
 namespace osbn::character {

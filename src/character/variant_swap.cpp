@@ -2,11 +2,11 @@
 
 #include <typeinfo>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "character/load_pass.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 #include "character/pyvalue.h"
 
 namespace osbn::character {

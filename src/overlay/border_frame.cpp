@@ -1,6 +1,6 @@
 #include "overlay/border_frame.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
 
 #include <QLinearGradient>

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
 
 namespace osbn::overlay {

@@ -1,5 +1,5 @@
 // The quick-reference card shown on every return to click-through mode, and the first-run card.
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
 #include "overlay/overlay_desk.h"
 

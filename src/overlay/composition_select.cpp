@@ -1,5 +1,5 @@
 #include "overlay/composition_select.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 
 namespace osbn {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 namespace osbn {
 

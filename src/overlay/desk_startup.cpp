@@ -1,6 +1,6 @@
 #include "overlay/desk_startup.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/desktop_colour.h"
 #include "overlay/overlay_desk.h"
 #include "platform/sleep_events.h"

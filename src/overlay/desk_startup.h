@@ -1,7 +1,7 @@
 #pragma once
 // The desktop side's start-up steps, run by main() right after the overlay window is shown and
 // the tray is set up.
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 #include <functional>
 #include <string>

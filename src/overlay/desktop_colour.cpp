@@ -1,7 +1,7 @@
 #include "overlay/desktop_colour.h"
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "platform/desktop_background.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // One solid colour for the desktop behind every window, and the way back to the desktop's own.
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 #include <QByteArray>
 

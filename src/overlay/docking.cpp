@@ -1,5 +1,5 @@
 // The configuration window and the character drawer beside the box: docking, tear-off, snapping.
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/border_frame.h"
 #include "overlay/input_proxy.h"
 #include "overlay/overlay_desk.h"

@@ -1,6 +1,6 @@
 #include "overlay/efficient_mode.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/desk_geometry.h"
 #include "platform/desktop_x11.h"
 #include "platform/foreground.h"

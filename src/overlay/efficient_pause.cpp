@@ -1,6 +1,6 @@
 // Efficient mode on the overlay's side: the watcher polls while wallpaper mode and efficient mode
 // are both on; a pause stops the frame timer and shrinks the window, a resume restores both.
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/efficient_mode.h"
 #include "overlay/overlay_desk.h"
 

@@ -3,8 +3,8 @@
 // Everything starts hidden.
 #include <QTimer>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/config_values.h"
-#include "app/log.h"
+#include "base/config_values.h"
+#include "base/log.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "animations/general/gl_util.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/canvas.h"
 #include "overlay/input_proxy.h"
 #include "overlay/overlay_desk.h"

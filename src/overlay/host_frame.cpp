@@ -11,8 +11,8 @@
 #include <exception>
 
 #include "animations/general/gl_util.h"
-#include "app/config_values.h"
-#include "app/log.h"
+#include "base/config_values.h"
+#include "base/log.h"
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
 #include "overlay/vram.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/debounced_writer.h"
-#include "app/config_values.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/debounced_writer.h"
+#include "base/config_values.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "overlay/canvas.h"
 #include "overlay/layer_table.h"

@@ -1,5 +1,5 @@
 // The live configuration: the definition loader's pass, and the host services it calls.
-#include "app/log.h"
+#include "base/log.h"
 #include "character/load_pass.h"
 #include "overlay/overlay_host.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "overlay/window_parts.h"
 
 namespace osbn::overlay {

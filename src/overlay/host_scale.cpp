@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/config_values.h"
+#include "base/log.h"
+#include "base/config_values.h"
 #include "overlay/canvas.h"
 #include "overlay/master_scale.h"
 #include "overlay/overlay_desk.h"

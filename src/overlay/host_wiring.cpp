@@ -4,7 +4,7 @@
 // afresh from the current registry.
 #include "overlay/overlay_host.h"
 
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 namespace osbn::overlay {
 

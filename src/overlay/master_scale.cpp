@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 namespace osbn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The character's overall size: the effective master scale (user scale x the character's fixed
 // factor x the bee's nectar shrink) and the scaled copy of one effect or spell configuration.
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "overlay/frame_pacing.h"
 
 namespace osbn {

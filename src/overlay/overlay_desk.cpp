@@ -1,7 +1,7 @@
 #include "overlay/overlay_desk.h"
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "overlay/border_frame.h"
 #include "overlay/chrome_styles.h"

@@ -4,7 +4,7 @@
 // snapping of the side windows, the move-mode chrome's widgets and layout, the context menu and
 // the two cards. It works on whatever QWidget the overlay host hands it; the host forwards its
 // own Qt events here and fills the hooks for what other parts of the program own.
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "overlay/desk_geometry.h"
 
 #include "overlay/border_frame.h"

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/config_values.h"
-#include "app/data_reader.h"
-#include "app/debounced_writer.h"
-#include "app/form_cache.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/config_values.h"
+#include "base/data_reader.h"
+#include "base/debounced_writer.h"
+#include "base/form_cache.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "audio/overlay_sound.h"

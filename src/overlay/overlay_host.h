@@ -37,7 +37,7 @@
 #include "animations/general/anim_state.h"
 #include "animations/general/gl_objects.h"
 #include "animations/general/layer_renderer.h"
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "character/load_host.h"
 #include "overlay/frame_pacing.h"
 #include "overlay/host_parts.h"

@@ -1,8 +1,8 @@
 #include "overlay/overlay_ui.h"
 
-#include "app/config_values.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/config_values.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "overlay/chrome_styles.h"
 #include "overlay/input_proxy.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 class QAction;
 class QMenu;

@@ -1,6 +1,6 @@
 #include "overlay/painter_spells.h"
 
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 #include <QPainter>
 

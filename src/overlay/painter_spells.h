@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 class QPainter;
 

@@ -1,6 +1,6 @@
 // Where the overlay window was left: json/positions.json in the user-data folder.
-#include "app/json_io.h"
-#include "app/log.h"
+#include "base/json_io.h"
+#include "base/log.h"
 #include "overlay/overlay_desk.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Suspend, resume and monitor power: silence audio before the device goes away, and bring the
 // GL surface, frame pacing, polling timers and audio workers back after a wake.
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/overlay_desk.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "overlay/render_queue.h"
 
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Start at log-on: the tray entry adds or removes the session's autostart entry.
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/overlay_desk.h"
 #include "platform/autostart.h"
 

@@ -1,5 +1,5 @@
 // Window modes, z-order and the move-mode switch.
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/border_frame.h"
 #include "overlay/input_proxy.h"
 #include "overlay/overlay_desk.h"

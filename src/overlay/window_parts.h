@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "character/load_host.h"
 
 class QFrame;

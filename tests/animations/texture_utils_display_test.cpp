@@ -10,7 +10,7 @@
 
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 using namespace osbn;

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_crypto.h"
 #include "assets/pak_format.h"
 #include "assets/pak_loader.h"

@@ -7,7 +7,7 @@
 #include <QDirIterator>
 #include <QPixmap>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
 #include "pak_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_build.h"
 #include "assets/pak_format.h"
 #include "assets/pak_loader.h"

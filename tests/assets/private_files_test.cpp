@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "assets/private_files.h"
 #include "pak_fixture.h"
 

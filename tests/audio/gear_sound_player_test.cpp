@@ -3,7 +3,7 @@
 // what it mixed).
 #include "audio_test_support.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
 #include "assets/private_files.h"
 #include "audio/gear_sound_player.h"

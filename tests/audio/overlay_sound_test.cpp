@@ -3,7 +3,7 @@
 // voice lines, clip lengths and the nomvek background loop.
 #include "audio_test_support.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_fixture.h"
 #include "audio/overlay_sound.h"
 #include "audio/sound_effects.h"

@@ -14,8 +14,8 @@
 #include <set>
 #include <tuple>
 
-#include "app/debounced_writer.h"
-#include "app/paths.h"
+#include "base/debounced_writer.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "assets/pak_loader.h"
 #include "assets/pak_passphrase.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/json_io.h"
-#include "app/log.h"
+#include "base/json_io.h"
+#include "base/log.h"
 #include "character/load_host.h"
 #include "support/test_support.h"
 

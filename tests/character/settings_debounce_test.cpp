@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "app/debounced_writer.h"
+#include "base/debounced_writer.h"
 #include "character/fake_host.h"
 #include "character/load_pass.h"
 

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "character/pyvalue.h"
 #include "character/staged_settings.h"
 #include "fake_host.h"

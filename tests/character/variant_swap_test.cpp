@@ -3,7 +3,7 @@
 
 #include "character/load_pass.h"
 #include "character/pyvalue.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "assets/core_path.h"
 #include "character/staged_settings.h"
 #include "character/variant_swap.h"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "overlay/desk_startup.h"
 #include "overlay/desktop_colour.h"
 #include "platform/desktop_background.h"

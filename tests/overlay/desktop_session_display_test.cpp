@@ -2,7 +2,7 @@
 // saver, click-through with a window manager, dragging with the mouse and suspend over D-Bus.
 #include <gtest/gtest.h>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "overlay/overlay_desk.h"
 #include "platform/desktop_background.h"
 #include "platform/desktop_x11.h"

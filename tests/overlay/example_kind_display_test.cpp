@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "animations/general/gl_objects.h"
-#include "app/config_values.h"
-#include "app/log.h"
+#include "base/config_values.h"
+#include "base/log.h"
 #include "host_fixture.h"
 
 using namespace osbn;

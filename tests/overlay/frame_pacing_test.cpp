@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "overlay/frame_pacing.h"
 
 using namespace osbn;

@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/data_reader.h"
-#include "app/debounced_writer.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/data_reader.h"
+#include "base/debounced_writer.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "assets/pak_build.h"
 #include "assets/pak_loader.h"
 #include "host_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "host_fixture.h"
 
 using namespace osbn;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "overlay/canvas.h"
 #include "overlay/layer_table.h"
 #include "overlay/overlay_host.h"

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QThread>
 
-#include "app/data_reader.h"
-#include "app/debounced_writer.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/data_reader.h"
+#include "base/debounced_writer.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "host_fixture.h"
 
 using namespace osbn;

@@ -2,7 +2,7 @@
 // and pixels read back through the 2x supersampled framebuffer.
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "host_fixture.h"
 #include "overlay/overlay_desk.h"
 

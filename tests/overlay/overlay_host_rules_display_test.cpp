@@ -6,8 +6,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "host_fixture.h"
 #include "overlay/overlay_desk.h"
 #include "window_doubles.h"

@@ -4,7 +4,7 @@
 
 #include "desk_fixture.h"
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "assets/pak_fixture.h"
 #include "overlay/chrome_styles.h"
 #include "overlay/overlay_ui.h"

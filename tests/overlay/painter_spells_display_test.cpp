@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_fixture.h"
 #include "host_fixture.h"
 #include "overlay/painter_spells.h"

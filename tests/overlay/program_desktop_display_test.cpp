@@ -4,7 +4,7 @@
 // and its log lines.
 #include <gtest/gtest.h>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "support/test_support.h"
 #include "test_desktop.h"
 

@@ -1,6 +1,6 @@
 #include "test_renderers.h"
 
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 #include <set>
 #include <stdexcept>

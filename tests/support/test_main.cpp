@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/crash.h"
+#include "base/crash.h"
 #include "support/test_support.h"
 
 // NAME=value entries of the test's environment, generated per test program by osbn_test.

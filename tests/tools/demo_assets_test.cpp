@@ -15,7 +15,7 @@
 #include <functional>
 #include <set>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "support/test_support.h"
 #include "tools/demo_assets/asset_writer.h"
 #include "tools/demo_assets/demo_assets.h"

@@ -1,5 +1,5 @@
 #include "animations/body/body_motion.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 #include <algorithm>
 #include <cmath>

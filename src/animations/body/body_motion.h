@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/config_values.h"
-#include "app/json_io.h"
+#include "base/config_values.h"
+#include "base/json_io.h"
 
 namespace osbn::body {
 

@@ -7,8 +7,8 @@
 #include "animations/body/body_gl.h"
 #include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
-#include "app/log.h"
-#include "app/config_values.h"
+#include "base/log.h"
+#include "base/config_values.h"
 #include "assets/pak_loader.h"
 
 namespace osbn::anim {

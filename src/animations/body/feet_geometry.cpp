@@ -1,5 +1,5 @@
 #include "animations/body/feet_geometry.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 
 namespace osbn::body {

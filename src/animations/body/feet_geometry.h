@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "animations/body/body_motion.h"
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 namespace osbn::body {
 

@@ -5,9 +5,9 @@
 #include "animations/body/body_gl.h"
 #include "animations/body/body_quad.h"
 #include "animations/general/gl_util.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "assets/pak_loader.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 namespace osbn::anim {
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "animations/general/anim_state.h"
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 namespace osbn::anim {
 

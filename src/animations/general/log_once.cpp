@@ -1,6 +1,6 @@
 #include "animations/general/log_once.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace osbn::anim {
 

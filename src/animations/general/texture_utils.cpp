@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "animations/general/gl_util.h"
-#include "app/log.h"
+#include "base/log.h"
 
 namespace osbn::anim {
 

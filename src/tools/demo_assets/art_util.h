@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 
 namespace osbn::demo {
 

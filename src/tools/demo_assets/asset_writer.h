@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "tools/demo_assets/demo_assets.h"
 
 namespace osbn::demo {

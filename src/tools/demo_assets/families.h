@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "tools/demo_assets/asset_writer.h"
 #include "tools/demo_assets/characters.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/json_io.h"
+#include "base/json_io.h"
 #include "tools/demo_assets/characters.h"
 #include "tools/demo_assets/demo_assets.h"
 

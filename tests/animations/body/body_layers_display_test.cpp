@@ -12,7 +12,7 @@
 #include "animations/body/feet_uv.h"
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "support/gl_fixture.h"
 #include "support/test_support.h"
 

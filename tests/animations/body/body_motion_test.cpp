@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "animations/body/body_motion.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 using namespace osbn;
 using namespace osbn::body;

@@ -7,7 +7,7 @@
 
 #include "animations/body/breathing_uv.h"
 #include "animations/body/feet_uv.h"
-#include "app/config_values.h"
+#include "base/config_values.h"
 
 using namespace osbn;
 using namespace osbn::anim;
