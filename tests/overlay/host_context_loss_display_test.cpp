@@ -7,7 +7,7 @@
 
 #include "animations/body/breathing_uv.h"
 #include "animations/general/gl_objects.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "host_fixture.h"
 
 using namespace osbn;
