@@ -10,6 +10,7 @@ namespace osbn::overlay {
 
 namespace {
 
+using anim::LinkRole;
 using anim::LiveTableKind;
 
 // Installs one shared table over a family: the first member's own non-empty table, else a new one.
@@ -51,14 +52,14 @@ static void wire_glow_cape(const LayerRegistry& reg, const json& cfg) {
             const json* cn = cfg::get(block, "cape_name");
             const std::string cape = cn && cn->is_string() ? cn->get<std::string>() : std::string();
             if (cape.empty() || wired.count(cape) || !by_name.count(cape)) continue;
-            glow->set_cape_renderer(by_name[cape]);
+            glow->link(LinkRole::Cape, by_name[cape]);
             wired.insert(cape);
         }
     }
     if (wired.empty()) {
         for (const char* c : {"cape", "dress", "dress2", "dress3", "dress4"}) {
             if (LayerRenderer* r = reg.get(c)) {
-                glow->set_cape_renderer(r);
+                glow->link(LinkRole::Cape, r);
                 break;
             }
         }
@@ -78,14 +79,14 @@ void OverlayHost::_wire_renderer_dependencies() {
     if (LayerRenderer* head = get("head"))
         for (const char* n : {"lips_warp", "eyebrow", "eyebrow_poly", "eyes", "backhair", "hair", "thorax_upper", "ears",
                               "nose_warp"})
-            if (LayerRenderer* r = get(n)) r->set_head_renderer(head);
+            if (LayerRenderer* r = get(n)) r->link(LinkRole::Head, head);
 
     // 2. Glow cape.
     wire_glow_cape(reg, hunter_cfg ? *hunter_cfg : json::object());
 
     // 3-5. Hand squeeze's axe; spell fragment's cape and registry.
-    if (get("hand_squeeze") && get("axe_sway")) get("hand_squeeze")->set_axe_renderer(get("axe_sway"));
-    if (get("spell_fragment") && get("cape")) get("spell_fragment")->set_cape_renderer(get("cape"));
+    if (get("hand_squeeze") && get("axe_sway")) get("hand_squeeze")->link(LinkRole::Axe, get("axe_sway"));
+    if (get("spell_fragment") && get("cape")) get("spell_fragment")->link(LinkRole::Cape, get("cape"));
     if (get("spell_fragment")) get("spell_fragment")->set_registry(regp);
 
     // 6-7. Prop arms and the shared prop table.
@@ -94,55 +95,55 @@ void OverlayHost::_wire_renderer_dependencies() {
     for (const char* n : axe_family) {
         LayerRenderer* r = get(n);
         if (!r) continue;
-        if (get("arm_l")) r->set_arm_renderer(get("arm_l"), "arm_l");
-        if (get("arm_r")) r->set_arm_renderer(get("arm_r"), "arm_r");
+        if (get("arm_l")) r->link(LinkRole::Arm, get("arm_l"), "arm_l");
+        if (get("arm_r")) r->link(LinkRole::Arm, get("arm_r"), "arm_r");
     }
     share_table(reg, axe_family, LiveTableKind::Live);
 
     // 8-10. Hand arms, shared hand table, flower arms.
     if (LayerRenderer* hand = get("hand")) {
-        if (get("arm_l")) hand->set_arm_renderer(get("arm_l"), "arm_l");
-        if (get("arm_r")) hand->set_arm_renderer(get("arm_r"), "arm_r");
+        if (get("arm_l")) hand->link(LinkRole::Arm, get("arm_l"), "arm_l");
+        if (get("arm_r")) hand->link(LinkRole::Arm, get("arm_r"), "arm_r");
     }
     share_table(reg, {"hand", "flower"}, LiveTableKind::EffectLive);
     if (LayerRenderer* flower = get("flower")) {
-        if (get("arm_l")) flower->set_arm_renderer(get("arm_l"), "arm_l");
-        if (get("arm_r")) flower->set_arm_renderer(get("arm_r"), "arm_r");
+        if (get("arm_l")) flower->link(LinkRole::Arm, get("arm_l"), "arm_l");
+        if (get("arm_r")) flower->link(LinkRole::Arm, get("arm_r"), "arm_r");
     }
 
     // 11. The hand as an arm for everyone else.
     if (LayerRenderer* hand = get("hand"))
         for (const auto& [k, r] : reg.entries())
-            if (k != "hand" && k != "arm_l" && k != "arm_r") r->set_arm_renderer(hand, "hand");
+            if (k != "hand" && k != "arm_l" && k != "arm_r") r->link(LinkRole::Arm, hand, "hand");
 
     // 12-14. Mage-glow arms, hand squeeze's hand and registry.
     if (LayerRenderer* mg = get("mage_glow")) {
-        if (get("arm_l")) mg->set_arm_renderer(get("arm_l"), "arm_l");
-        if (get("arm_r")) mg->set_arm_renderer(get("arm_r"), "arm_r");
+        if (get("arm_l")) mg->link(LinkRole::Arm, get("arm_l"), "arm_l");
+        if (get("arm_r")) mg->link(LinkRole::Arm, get("arm_r"), "arm_r");
     }
-    if (get("hand_squeeze") && get("hand")) get("hand_squeeze")->set_hand_renderer(get("hand"));
+    if (get("hand_squeeze") && get("hand")) get("hand_squeeze")->link(LinkRole::Hand, get("hand"));
     if (get("hand_squeeze")) get("hand_squeeze")->set_registry(regp);
 
     // 15-18. Fur patches and their texture sources.
     LayerRenderer* breathing = get("breathing");
     if (LayerRenderer* r = get("fur_wind"); r && breathing) {
-        r->set_breathing_renderer(breathing);
+        r->link(LinkRole::BodySource, breathing);
         r->set_registry(regp);
     }
     if (LayerRenderer* r = get("thorax_fur_wind")) {
         LayerRenderer* src = get("thorax_upper") ? get("thorax_upper") : breathing;
-        if (src) r->set_breathing_renderer(src);
+        if (src) r->link(LinkRole::BodySource, src);
         r->set_registry(regp);
     }
     if (LayerRenderer* r = get("abdomen_fur_wind")) {
         LayerRenderer* src = get("upper_abdomen") ? get("upper_abdomen") : breathing;
-        if (src) r->set_breathing_renderer(src);
+        if (src) r->link(LinkRole::BodySource, src);
         r->set_registry(regp);
-        if (get("upper_abdomen")) r->set_parent_abdomen(get("upper_abdomen"));
+        if (get("upper_abdomen")) r->link(LinkRole::ParentAbdomen, get("upper_abdomen"));
     }
     if (LayerRenderer* r = get("head_fur_wind")) {
         LayerRenderer* src = get("head") ? get("head") : breathing;
-        if (src) r->set_breathing_renderer(src);
+        if (src) r->link(LinkRole::BodySource, src);
         r->set_registry(regp);
     }
 
@@ -151,7 +152,7 @@ void OverlayHost::_wire_renderer_dependencies() {
                           "antenna_tip_r_glue", "antenna_base_l_2_glue", "antenna_base_r_2_glue"}) {
         LayerRenderer* r = get(n);
         if (!r) continue;
-        if (breathing) r->set_breathing_renderer(breathing);
+        if (breathing) r->link(LinkRole::BodySource, breathing);
         r->set_registry(regp);
     }
 
@@ -160,9 +161,9 @@ void OverlayHost::_wire_renderer_dependencies() {
         LayerRenderer* r = get(n);
         if (!r) continue;
         LayerRenderer* src = get("upper_abdomen") ? get("upper_abdomen") : breathing;
-        if (src) r->set_breathing_renderer(src);
+        if (src) r->link(LinkRole::BodySource, src);
         r->set_registry(regp);
-        if (get("upper_abdomen")) r->set_parent_abdomen(get("upper_abdomen"));
+        if (get("upper_abdomen")) r->link(LinkRole::ParentAbdomen, get("upper_abdomen"));
     }
 
     // 21. Named registry hand-outs.
@@ -179,20 +180,20 @@ void OverlayHost::_wire_renderer_dependencies() {
 
     // 23-24. Mage-glow breath masks; lower abdomen's parent.
     if (breathing) {
-        if (get("mage_glow")) get("mage_glow")->set_breathing_renderer(breathing);
-        if (get("mage_glow_poly")) get("mage_glow_poly")->set_breathing_renderer(breathing);
+        if (get("mage_glow")) get("mage_glow")->link(LinkRole::BodySource, breathing);
+        if (get("mage_glow_poly")) get("mage_glow_poly")->link(LinkRole::BodySource, breathing);
     }
-    if (get("lower_abdomen") && get("upper_abdomen")) get("lower_abdomen")->set_parent_abdomen(get("upper_abdomen"));
+    if (get("lower_abdomen") && get("upper_abdomen")) get("lower_abdomen")->link(LinkRole::ParentAbdomen, get("upper_abdomen"));
 
     // 25. Antennas.
     if (LayerRenderer* head = get("head"))
         for (const char* n : {"antenna_base_l", "antenna_base_r", "antenna_tip_l", "antenna_tip_r", "antenna_base_l_2",
                               "antenna_base_r_2"})
-            if (LayerRenderer* r = get(n)) r->set_head_renderer(head);
-    if (get("antenna_tip_l") && get("antenna_base_l")) get("antenna_tip_l")->set_parent_antenna(get("antenna_base_l"));
-    if (get("antenna_tip_r") && get("antenna_base_r")) get("antenna_tip_r")->set_parent_antenna(get("antenna_base_r"));
-    if (get("antenna_base_l_2") && get("antenna_base_l")) get("antenna_base_l_2")->set_clone_source(get("antenna_base_l"));
-    if (get("antenna_base_r_2") && get("antenna_base_r")) get("antenna_base_r_2")->set_clone_source(get("antenna_base_r"));
+            if (LayerRenderer* r = get(n)) r->link(LinkRole::Head, head);
+    if (get("antenna_tip_l") && get("antenna_base_l")) get("antenna_tip_l")->link(LinkRole::ParentAntenna, get("antenna_base_l"));
+    if (get("antenna_tip_r") && get("antenna_base_r")) get("antenna_tip_r")->link(LinkRole::ParentAntenna, get("antenna_base_r"));
+    if (get("antenna_base_l_2") && get("antenna_base_l")) get("antenna_base_l_2")->link(LinkRole::CloneSource, get("antenna_base_l"));
+    if (get("antenna_base_r_2") && get("antenna_base_r")) get("antenna_base_r_2")->link(LinkRole::CloneSource, get("antenna_base_r"));
 }
 
 }  // namespace osbn::overlay

@@ -31,15 +31,20 @@ public:
         registry = r;
         rec("set_registry");
     }
-    void set_head_renderer(LayerRenderer* h) override { link("head", h); }
-    void set_cape_renderer(LayerRenderer* c) override { link("cape", c); }
-    void set_axe_renderer(LayerRenderer* a) override { link("axe", a); }
-    void set_arm_renderer(LayerRenderer* a, const std::string& key) override { arms[key] = a; }
-    void set_hand_renderer(LayerRenderer* h) override { link("hand", h); }
-    void set_breathing_renderer(LayerRenderer* b) override { link("breathing", b); }
-    void set_parent_abdomen(LayerRenderer* p) override { link("parent_abdomen", p); }
-    void set_parent_antenna(LayerRenderer* p) override { link("parent_antenna", p); }
-    void set_clone_source(LayerRenderer* s) override { link("clone_source", s); }
+    void link(anim::LinkRole role, LayerRenderer* r, const std::string& key) override {
+        using R = anim::LinkRole;
+        switch (role) {
+            case R::Head: link("head", r); break;
+            case R::Cape: link("cape", r); break;
+            case R::Axe: link("axe", r); break;
+            case R::Arm: arms[key] = r; break;
+            case R::Hand: link("hand", r); break;
+            case R::BodySource: link("breathing", r); break;
+            case R::ParentAbdomen: link("parent_abdomen", r); break;
+            case R::ParentAntenna: link("parent_antenna", r); break;
+            case R::CloneSource: link("clone_source", r); break;
+        }
+    }
     anim::LiveTablePtr live_table(anim::LiveTableKind k) const override {
         return k == anim::LiveTableKind::Live ? live : effect_live;
     }

@@ -93,6 +93,19 @@ enum class TextureAttr {
     Textures,   // prop / hand / bee piece texture by effect key
 };
 
+// What a linked renderer is to the renderer that holds the link.
+enum class LinkRole {
+    Head,           // the head it rides
+    Cape,           // the cape it sits on
+    Axe,            // the held prop it follows
+    Arm,            // an arm it hangs from (key: the arm's layer name)
+    Hand,           // the hand it squeezes with
+    BodySource,     // the body picture it samples (the breathing body or a stand-in)
+    ParentAbdomen,  // the abdomen it moves with
+    ParentAntenna,  // the antenna base it grows from
+    CloneSource,    // the renderer it copies
+};
+
 class LayerRenderer {
 public:
     explicit LayerRenderer(const RendererArgs& args);
@@ -120,15 +133,10 @@ public:
 
     // ---- links (made by the host's wiring; each call replaces what was held) ----
     virtual void set_registry(const LayerRegistry* /*registry*/) {}
-    virtual void set_head_renderer(LayerRenderer* /*head*/) {}
-    virtual void set_cape_renderer(LayerRenderer* /*cape*/) {}
-    virtual void set_axe_renderer(LayerRenderer* /*axe*/) {}
-    virtual void set_arm_renderer(LayerRenderer* /*arm*/, const std::string& /*layer_name*/) {}
-    virtual void set_hand_renderer(LayerRenderer* /*hand*/) {}
-    virtual void set_breathing_renderer(LayerRenderer* /*source*/) {}
-    virtual void set_parent_abdomen(LayerRenderer* /*parent*/) {}
-    virtual void set_parent_antenna(LayerRenderer* /*parent*/) {}
-    virtual void set_clone_source(LayerRenderer* /*source*/) {}
+    // One link step: `other` is this renderer's `role`; `key` tells several links of one role
+    // apart (the arms: "arm_l", "arm_r", "hand"). A kind keeps the roles it uses and ignores
+    // the rest.
+    virtual void link(LinkRole /*role*/, LayerRenderer* /*other*/, const std::string& /*key*/ = {}) {}
     // Shared live-pose tables: nullptr / false when the renderer has no such table.
     virtual LiveTablePtr live_table(LiveTableKind /*kind*/) const { return nullptr; }
     virtual bool set_live_table(LiveTableKind /*kind*/, LiveTablePtr /*table*/) { return false; }
