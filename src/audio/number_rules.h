@@ -1,7 +1,7 @@
 #pragma once
 // Ordering rules the audio commands follow: min/max that keep their first argument when a
 // comparison with NaN fails, so clamp(NaN) gives the upper bound. Numbers themselves are read
-// with app/config_values.h.
+// with base/config_values.h.
 namespace osbn::audio_num {
 
 // min/max that return `a` unless `b` compares strictly smaller/larger.

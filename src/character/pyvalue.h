@@ -1,6 +1,6 @@
 #pragma once
 // How character definitions and settings values compare and print. Reading them (numbers, truth,
-// members) is app/config_values.h:
+// members) is base/config_values.h:
 //   - numbers compare by value (1 == 1.0); a boolean is not a number (true != 1);
 //   - in log lines null reads "None", booleans "True"/"False" and floats keep a ".0" ("1.0").
 #include <cstdint>
