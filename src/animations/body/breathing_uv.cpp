@@ -51,10 +51,7 @@ BreathingUVRenderer::~BreathingUVRenderer() = default;
 const json& BreathingUVRenderer::cfg() const { return hunter_cfg_ ? *hunter_cfg_ : empty_cfg(); }
 
 void BreathingUVRenderer::set_hunter_cfg(JsonPtr c) {
-    if (!c || !c->is_object() || c->empty())
-        hunter_cfg_ = std::make_shared<json>(json::object());
-    else
-        hunter_cfg_ = std::move(c);
+    keep_cfg_object(std::move(c));
     settings_.invalidate();
 }
 

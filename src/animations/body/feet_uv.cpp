@@ -49,10 +49,7 @@ const json& FeetUVRenderer::cfg() const { return hunter_cfg_ ? *hunter_cfg_ : em
 const json& FeetUVRenderer::feet_eff() const { return cfg::sub(cfg::sub(cfg(), "effects"), "feet"); }
 
 void FeetUVRenderer::set_hunter_cfg(JsonPtr c) {
-    if (!c || !c->is_object() || c->empty())
-        hunter_cfg_ = std::make_shared<json>(json::object());
-    else
-        hunter_cfg_ = std::move(c);
+    keep_cfg_object(std::move(c));
     settings_.invalidate();
 }
 
@@ -133,33 +130,22 @@ gl::Texture upload_feet(const std::string& path) {
 }
 }  // namespace
 
-bool FeetUVRenderer::_ensure_texture(const json& eff) {
-    const auto path = _resolve_texture_path(eff);
+bool FeetUVRenderer::ensure_slot(TextureSlot& slot, const std::optional<std::string>& path, const char* what) {
     if (!path || path->empty()) return false;
-    const int before = tex.uploads;
+    const int before = slot.uploads;
     try {
-        const bool ok = tex.ensure(*path, upload_feet);
-        texture_uploads += tex.uploads - before;
+        const bool ok = slot.ensure(*path, upload_feet);
+        texture_uploads += slot.uploads - before;
         return ok;
     } catch (const std::exception&) {
-        log("[FeetUV] texture load failed: " + *path);
+        log(std::string("[FeetUV] ") + what + " load failed: " + *path);
         return false;
     }
 }
 
-bool FeetUVRenderer::_ensure_mask(const json& eff) {
-    const auto path = _resolve_mask_path(eff);
-    if (!path || path->empty()) return false;
-    const int before = mask_tex.uploads;
-    try {
-        const bool ok = mask_tex.ensure(*path, upload_feet);
-        texture_uploads += mask_tex.uploads - before;
-        return ok;
-    } catch (const std::exception&) {
-        log("[FeetUV] mask load failed: " + *path);
-        return false;
-    }
-}
+bool FeetUVRenderer::_ensure_texture(const json& eff) { return ensure_slot(tex, _resolve_texture_path(eff), "texture"); }
+
+bool FeetUVRenderer::_ensure_mask(const json& eff) { return ensure_slot(mask_tex, _resolve_mask_path(eff), "mask"); }
 
 void FeetUVRenderer::invalidate_texture_cache() { tex.invalidate(); }
 

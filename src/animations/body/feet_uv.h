@@ -45,6 +45,8 @@ public:
     std::optional<std::string> _resolve_mask_path_uncached(const json& eff) const;
     bool _ensure_texture(const json& eff);
     bool _ensure_mask(const json& eff);
+    // One texture role through its slot; a failed upload gives one "[FeetUV] <what> load failed" line.
+    bool ensure_slot(TextureSlot& slot, const std::optional<std::string>& path, const char* what);
 
     double viewport_wf, viewport_hf;
     // Built apart: a broken shadow shader hides only the shadow.

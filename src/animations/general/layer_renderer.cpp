@@ -61,6 +61,13 @@ void LayerRenderer::reload_textures(bool force) {
     do_reload_textures(force);
 }
 
+void LayerRenderer::keep_cfg_object(JsonPtr cfg) {
+    if (!cfg || !cfg->is_object() || cfg->empty())
+        hunter_cfg_ = std::make_shared<json>(json::object());
+    else
+        hunter_cfg_ = std::move(cfg);
+}
+
 void LayerRenderer::purge_gl() {
     if (!release_gl()) cleanup();
     gl::sweep();

@@ -205,6 +205,8 @@ protected:
         viewport_h_ = h;
     }
     virtual void do_reload_textures(bool /*force*/) {}
+    // Stores the configuration, or an empty object when it is missing, not an object or empty.
+    void keep_cfg_object(JsonPtr cfg);
 
     JsonPtr hunter_cfg_;
 
