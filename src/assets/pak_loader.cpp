@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "base/log.h"
+#include "base/log_once.h"
 #include "base/paths.h"
 #include "assets/pak_format.h"
 #include "assets/pak_passphrase.h"
@@ -324,6 +325,7 @@ bool exists(const std::string& path) {
         if (path.empty()) return false;
         return QFileInfo::exists(resolve_plain(path, s->root));
     } catch (...) {
+        osbn::log_caught_once("[PakLoader] ", "exists");
         return false;
     }
 }

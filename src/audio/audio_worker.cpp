@@ -96,7 +96,7 @@ struct CommandQueue {
         try {
             const json cmd = parse_json(line);
             return cmd.is_object() && cmd.contains("op") && cmd["op"] == "master_volume";
-        } catch (...) {
+        } catch (...) {  // not JSON: not a master_volume line
             return false;
         }
     }
@@ -142,7 +142,7 @@ bool is_probe(const std::string& line) {
     try {
         const json cmd = parse_json(line);
         return cmd.is_object() && cmd.contains("op") && cmd["op"] == "ping";
-    } catch (...) {
+    } catch (...) {  // not JSON: not a probe
         return false;
     }
 }
@@ -162,7 +162,7 @@ void take_line(std::string line) {
     }
     try {
         queue().push(std::move(line));
-    } catch (...) {
+    } catch (...) {  // no memory for the line: it is dropped like one over the queue limit
     }
 }
 
@@ -396,7 +396,7 @@ struct Worker {
         json cmd;
         try {
             cmd = parse_json(std::string_view(raw).substr(b, e - b));
-        } catch (...) {
+        } catch (...) {  // a line that is not JSON is no command: skipped
             return true;
         }
         if (!cmd.is_object() || !cmd.contains("op")) return true;

@@ -2,6 +2,7 @@
 
 #include "base/config_values.h"
 #include "base/log.h"
+#include "base/log_once.h"
 #include "base/paths.h"
 #include "assets/pak_loader.h"
 #include "assets/private_files.h"
@@ -64,6 +65,7 @@ bool OverlaySound::sound_step() {
     try {
         _audio_check_char_switch();
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_audio_check_char_switch");
     }
     if (_host.display_is_off()) return false;
     struct Updater {
@@ -106,10 +108,12 @@ void OverlaySound::frame_tick(double cursor_x, double cursor_y) {
     try {
         _gaze_play_tick(cursor_x, cursor_y);
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_gaze_play_tick");
     }
     try {
         _update_nomvek_background();
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_update_nomvek_background");
     }
 }
 
@@ -124,6 +128,7 @@ std::string OverlaySound::_sound_char_id() const {
         }
         return id.empty() ? std::string("KORVEL") : id;
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_sound_char_id");
         return "KORVEL";
     }
 }
@@ -213,6 +218,7 @@ double OverlaySound::_read_ambience_param(const std::string& param_key, double d
         }
         return audio_num::clamp01(value);
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_read_ambience_param");
         return def;
     }
 }
@@ -239,6 +245,7 @@ void OverlaySound::_update_master_volume() {
             _last_master_vol = v;
         }
     } catch (...) {
+        osbn::log_caught_once("[Overlay/Sound] ", "_update_master_volume");
     }
 }
 

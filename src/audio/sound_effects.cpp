@@ -2,6 +2,7 @@
 
 #include "base/json_io.h"
 #include "base/paths.h"
+#include "base/log_once.h"
 #include "assets/pak_loader.h"
 #include "base/config_values.h"
 #include "audio/number_rules.h"
@@ -399,6 +400,7 @@ void supervise(Supervisor* s) {
             try {
                 (*s->job)();
             } catch (...) {
+                osbn::log_caught_once("[SoundManager] ", "supervisor job");
             }
             s->job_done = true;
             s->done.notify_all();
@@ -408,6 +410,7 @@ void supervise(Supervisor* s) {
         try {
             probe_worker();
         } catch (...) {
+            osbn::log_caught_once("[SoundManager] ", "worker probe");
         }
         guard.lock();
     }
@@ -455,6 +458,7 @@ void send_raw(const SoundCommand& cmd) {
                 break;
         }
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "send");
     }
 }
 
@@ -567,6 +571,7 @@ std::optional<std::string> SoundManager::_resolve_gear_sound(const std::string& 
         g_gear_cache[filename] = target;
         return target;
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "_resolve_gear_sound");
         return std::nullopt;
     }
 }
@@ -597,6 +602,7 @@ std::optional<std::string> SoundManager::_resolve_playable(const std::string& pa
         g_play_cache[path] = target;
         return target;
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "_resolve_playable");
         return std::nullopt;
     }
 }
@@ -607,6 +613,7 @@ bool SoundManager::_sound_exists(const std::string& path) {
         if (disk_exists(path)) return true;
         return pak::exists(path);
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "_sound_exists");
         return false;
     }
 }
@@ -620,6 +627,7 @@ void SoundManager::play(const std::string& filename, const std::string& sounds_d
         if (auto p = _resolve_gear_sound(filename, sounds_dir))
             send_raw(SoundCommand().text("op", "play").text("path", *p).number("volume", volume));
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "play");
     }
 }
 
@@ -628,6 +636,7 @@ void SoundManager::play_path(const std::string& full_path, double volume) {
         if (auto p = _resolve_playable(full_path))
             send_raw(SoundCommand().text("op", "play").text("path", *p).number("volume", volume));
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "play_path");
     }
 }
 
@@ -645,6 +654,7 @@ void SoundManager::set_master_volume(double v) {
         }
         send_raw(SoundCommand().text("op", "master_volume").number("volume", get_master()));
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "set_master_volume");
     }
 }
 
@@ -658,6 +668,7 @@ double SoundManager::get_master_volume() {
     try {
         return get_master();
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "get_master_volume");
         return 1.0;
     }
 }
@@ -702,6 +713,7 @@ void SoundManager::start_loop(const std::string& key, const std::string& full_pa
         }
         send_loop_start(key, *res, vol);
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "start_loop");
     }
 }
 
@@ -717,6 +729,7 @@ void SoundManager::set_loop_volume(const std::string& key, double vol) {
         }
         send_loop_volume(key, vol);
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "set_loop_volume");
     }
 }
 
@@ -729,6 +742,7 @@ void SoundManager::stop_loop(const std::string& key) {
         }
         if (known) send_raw(SoundCommand().text("op", "loop_stop").text("key", key));
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "stop_loop");
     }
 }
 
@@ -737,6 +751,7 @@ bool SoundManager::is_loop_active(const std::string& key) {
         std::lock_guard<std::mutex> guard(g_loops_lock);
         return g_loops.count(key) > 0;
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "is_loop_active");
         return false;
     }
 }
@@ -756,6 +771,7 @@ void SoundManager::stop_all_audio() {
         }
         send_raw(SoundCommand().text("op", "stop_all"));
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "stop_all_audio");
     }
 }
 
@@ -769,6 +785,7 @@ std::vector<std::string> SoundManager::list_active_loop_keys() {
         }
         return out;
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "list_active_loop_keys");
         return {};
     }
 }
@@ -794,6 +811,7 @@ bool SoundManager::_ensure_worker() {
     try {
         return ensure_worker();
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "_ensure_worker");
         return false;
     }
 }
@@ -846,6 +864,7 @@ int SoundManager::_kill_all_known_workers() {
             }
         }
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "_kill_all_known_workers");
     }
     return count;
 }
@@ -858,6 +877,7 @@ void SoundManager::shutdown_worker() {
         }
         _kill_all_known_workers();
     } catch (...) {
+        osbn::log_caught_once("[SoundManager] ", "shutdown_worker");
     }
 }
 

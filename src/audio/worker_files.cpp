@@ -64,7 +64,7 @@ void append_log(const std::string& who, const std::string& message) {
         }
         write_all(fd, line);
         ::close(fd);
-    } catch (...) {
+    } catch (...) {  // this is the diagnostic log: there is nowhere else to tell
     }
 }
 
@@ -78,7 +78,7 @@ void register_pid(long pid) {
         write_all(fd, std::to_string(pid) + "\n");
         ::flock(fd, LOCK_UN);
         ::close(fd);
-    } catch (...) {
+    } catch (...) {  // unregistered, the worker still ends with its input pipe
     }
 }
 

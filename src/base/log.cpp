@@ -100,7 +100,7 @@ std::string get_recent_log(int max_lines) {
             out += g_ring[i];
         }
         return out;
-    } catch (...) {
+    } catch (...) {  // the bug report reads the log: a failure here has nowhere to go
         return {};
     }
 }

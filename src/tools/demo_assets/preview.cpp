@@ -16,7 +16,7 @@ QImage compose_preview(const std::string& tree, const std::string& char_id, cons
     osbn::json seed = osbn::json::object();
     try {
         seed = osbn::read_json_file(tree + "/_defaults/" + char_id + "_settings.json");
-    } catch (...) {
+    } catch (...) {  // no settings seed: the preview wears nothing
     }
     std::vector<std::string> worn;
     if (seed.contains("loadout"))
