@@ -19,12 +19,6 @@ bool _rect_covers(const WinRect& o, const WinRect& i, int tol) {
     return o.left <= i.left + tol && o.top <= i.top + tol && o.right >= i.right - tol && o.bottom >= i.bottom - tol;
 }
 
-const std::set<std::string>& system_window_classes() {
-    static const std::set<std::string> classes = {"Progman", "WorkerW", "Shell_TrayWnd", "DV2ControlHost",
-                                                  "Windows.UI.Core.CoreWindow"};
-    return classes;
-}
-
 namespace {
 
 WinRect to_win(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -39,7 +33,6 @@ DesktopQueries DesktopQueries::system() {
         return q;
     }
     q.foreground_hwnd = [] { return platform::foreground_window().value_or(0); };
-    q.window_class_name = [](unsigned long w) { return platform::window_class(w); };
     q.is_shell_window = [](unsigned long w) { return platform::is_shell_window(w); };
     q.window_rect = [](unsigned long w) -> std::optional<WinRect> {
         auto r = platform::window_frame_rect(w);
@@ -143,8 +136,6 @@ bool EfficientModeWatcher::_compute_should_pause() {
     if (own == 0) return false;
     const unsigned long fg = _q.foreground_hwnd ? _q.foreground_hwnd() : 0;
     if (fg == 0 || fg == own) return false;
-    const std::string cls = _q.window_class_name ? _q.window_class_name(fg) : std::string();
-    if (system_window_classes().count(cls)) return false;
     if (_q.is_shell_window && _q.is_shell_window(fg)) return false;
     if (!_is_window_on_same_monitor(fg, own)) return false;
     const auto rect = _q.window_rect ? _q.window_rect(fg) : std::nullopt;

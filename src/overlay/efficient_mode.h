@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace osbn::overlay {
@@ -24,19 +23,15 @@ struct MonitorDesc {
 bool _rects_equal(const WinRect& a, const WinRect& b, int tol);
 bool _rect_covers(const WinRect& outer, const WinRect& inner, int tol);
 
-// Window classes that never cause a pause: the desktop, the taskbar and shell pop-ups.
-const std::set<std::string>& system_window_classes();
-
 // The desktop queries of one decision; each answers its neutral value on failure.
 struct DesktopQueries {
     bool available = false;
     std::function<unsigned long()> foreground_hwnd;                     // 0: none
-    std::function<std::string(unsigned long)> window_class_name;        // "": unknown
     std::function<bool(unsigned long)> is_shell_window;                  // desktop / dock windows
     std::function<std::optional<WinRect>(unsigned long)> window_rect;
     std::function<std::optional<MonitorDesc>(unsigned long)> monitor_info;
 
-    // The X desktop: active window, WM_CLASS, window type and frame; monitors from Qt's screens.
+    // The X desktop: active window, window type and frame; monitors from Qt's screens.
     static DesktopQueries system();
 };
 

@@ -30,7 +30,6 @@ DeskServices DeskServices::system() {
     s.raise_topmost = platform::raise_topmost;
     s.lower_to_bottom = platform::lower_to_bottom;
     s.foreground_window = platform::foreground_window;
-    s.window_class = platform::window_class;
     s.is_shell_window = platform::is_shell_window;
     s.primary_button_down = platform::primary_button_down;
     s.set_input_region = platform::set_input_region;

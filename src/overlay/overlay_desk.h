@@ -47,7 +47,6 @@ struct DeskServices {
     std::function<bool(unsigned long)> raise_topmost;
     std::function<bool(unsigned long)> lower_to_bottom;
     std::function<std::optional<unsigned long>()> foreground_window;
-    std::function<std::string(unsigned long)> window_class;
     std::function<bool(unsigned long)> is_shell_window;
     std::function<std::optional<bool>()> primary_button_down;
     std::function<bool(unsigned long, const QRegion&)> set_input_region;

@@ -167,10 +167,6 @@ bool OverlayDesk::_topmost_challenged() {
         if (flower && flower->isVisible() && static_cast<unsigned long>(flower->winId()) == fg) return false;
     }
     if (_svc.is_shell_window && _svc.is_shell_window(fg)) return false;
-    if (_svc.window_class) {
-        const std::string cls = _svc.window_class(fg);
-        if (cls == "Progman" || cls == "WorkerW" || cls == "Shell_TrayWnd") return false;
-    }
     return true;
 }
 

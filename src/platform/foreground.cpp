@@ -4,7 +4,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -53,29 +52,20 @@ std::optional<unsigned long> foreground_window() {
     return static_cast<unsigned long>(focus);
 }
 
-std::string window_class(unsigned long window) {
-    Display* d = desktop_display();
-    if (!d || window == 0) return {};
-    // The focus may sit on a child of the client window: walk up until a class is found.
-    for (Window w = window; w != 0; w = parent_of(d, w)) {
-        XClassHint hint{};
-        if (XGetClassHint(d, w, &hint)) {
-            std::string cls = hint.res_class ? hint.res_class : "";
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            if (!cls.empty()) return cls;
-        }
-    }
-    return {};
-}
-
 bool is_shell_window(unsigned long window) {
     Display* d = desktop_display();
     if (!d || window == 0) return false;
     const Atom desktop = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
     const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    for (long t : long_property(d, window, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
-        if (static_cast<Atom>(t) == desktop || static_cast<Atom>(t) == dock) return true;
+    // The focus may sit on a child of the client window: the nearest window that declares a type
+    // decides.
+    for (Window w = window; w != 0; w = parent_of(d, w)) {
+        const std::vector<long> types = long_property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+        if (types.empty()) continue;
+        for (long t : types) {
+            if (static_cast<Atom>(t) == desktop || static_cast<Atom>(t) == dock) return true;
+        }
+        return false;
     }
     return false;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // The desktop's foreground window and what the efficient-mode and top-most checks need to know
-// about it: its class, whether it belongs to the desktop shell, and its frame rectangle.
+// about it: whether it is the desktop or a panel, and its frame rectangle.
 #include <QRect>
 
 #include <optional>
-#include <string>
 
 namespace osbn::platform {
 
@@ -12,10 +11,9 @@ namespace osbn::platform {
 // nullopt when the desktop cannot be asked.
 std::optional<unsigned long> foreground_window();
 
-// The class part of WM_CLASS ("" when unknown). Searched upwards from a focus child.
-std::string window_class(unsigned long window);
-
-// Desktop and dock windows (_NET_WM_WINDOW_TYPE) count as part of the desktop shell.
+// Whether the window is the desktop or a panel (_NET_WM_WINDOW_TYPE_DESKTOP or _DOCK): these
+// lie below the overlay and never stand in front of it. Searched upwards from a focus
+// child; false when unknown.
 bool is_shell_window(unsigned long window);
 
 // The window's outer rectangle on the root window, frame extents included

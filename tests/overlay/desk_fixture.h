@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace osbn::test {
 struct FakeDesktop {
     std::vector<std::pair<std::string, unsigned long>> calls;  // ("top"|"bottom", window)
     std::optional<unsigned long> foreground = 0UL;
-    std::map<unsigned long, std::string> classes;
+    std::set<unsigned long> shell_windows;  // the desktop and the panels
     bool raise_ok = true, lower_ok = true;
     double now = 1000.0;
     overlay::ScreenSet screens;
@@ -42,8 +42,7 @@ struct FakeDesktop {
             ++foreground_reads;
             return foreground;
         };
-        s.window_class = [this](unsigned long w) { return classes.count(w) ? classes[w] : std::string("XTerm"); };
-        s.is_shell_window = [](unsigned long) { return false; };
+        s.is_shell_window = [this](unsigned long w) { return shell_windows.count(w) > 0; };
         s.primary_button_down = [this] { return button_down; };
         s.set_input_region = [](unsigned long, const QRegion&) { return true; };
         s.clock = [this] { return now; };

@@ -60,20 +60,21 @@ TEST(TopMost, ReassertsOnlyWhenAnotherWindowTookTheForeground) {
     const unsigned long own = d._get_hwnd();
     struct Step {
         std::optional<unsigned long> fg;
-        std::string cls;
+        bool shell;
         int raises;  // host raises expected after this tick
     } steps[] = {
-        {77, "XTerm", 1},        // first tick, nothing remembered: re-assert
-        {77, "XTerm", 1},        // unchanged
-        {5, "Progman", 1},       // the desktop
-        {77, "XTerm", 2},        // back to an ordinary window: detected
-        {0, "", 2},              // none
-        {own, "", 2},            // our own window
-        {std::nullopt, "", 3},   // the query failed: re-assert
+        {77, false, 1},           // first tick, nothing remembered: re-assert
+        {77, false, 1},           // unchanged
+        {5, true, 1},             // the desktop
+        {6, true, 1},             // a panel
+        {77, false, 2},           // back to an ordinary window: detected
+        {0, false, 2},            // none
+        {own, false, 2},          // our own window
+        {std::nullopt, false, 3}, // the query failed: re-assert
     };
     for (const Step& s : steps) {
         f.foreground = s.fg;
-        if (s.fg) f.classes[*s.fg] = s.cls;
+        if (s.fg && s.shell) f.shell_windows.insert(*s.fg);
         d._reassert_topmost();
         EXPECT_EQ(f.count("top"), s.raises);
     }
@@ -325,15 +326,14 @@ namespace {
 // Watcher queries for one desktop: our window 1 and a foreground window on monitor 1 or 2.
 struct FakeQueries {
     unsigned long fg = 2;
-    std::string cls = "Firefox";
+    bool shell = false;  // the foreground is the desktop or a panel
     WinRect rect{0, 0, 1920, 1080};
     long long fg_monitor = 1;
     DesktopQueries make() {
         DesktopQueries q;
         q.available = true;
         q.foreground_hwnd = [this] { return fg; };
-        q.window_class_name = [this](unsigned long) { return cls; };
-        q.is_shell_window = [](unsigned long) { return false; };
+        q.is_shell_window = [this](unsigned long) { return shell; };
         q.window_rect = [this](unsigned long) { return std::optional<WinRect>(rect); };
         q.monitor_info = [this](unsigned long w) {
             const long long m = w == 1 ? 1 : fg_monitor;
@@ -353,35 +353,33 @@ TEST(EfficientMode, WatcherDecisions) {
     struct Case {
         const char* what;
         unsigned long fg;
-        std::string cls;
+        bool shell;
         WinRect rect;
         long long monitor;
         bool pause;
     } cases[] = {
-        {"full screen", 2, "Firefox", {0, 0, 1920, 1080}, 1, true},
-        {"full screen, 1 px off", 2, "Firefox", {1, 0, 1921, 1080}, 1, true},
-        {"maximized past the work area", 2, "Firefox", {-9, -9, 1929, 1049}, 1, true},
-        {"exactly the work area", 2, "Firefox", {0, 0, 1920, 1040}, 1, true},
-        {"left edge at 12", 2, "Firefox", {12, 0, 1920, 1040}, 1, true},
-        {"left edge at 13", 2, "Firefox", {13, 0, 1920, 1040}, 1, false},
-        {"bigger than the monitor", 2, "Firefox", {-50, -50, 2000, 1200}, 1, true},
-        {"small window", 2, "Firefox", {100, 100, 900, 700}, 1, false},
-        {"other monitor", 2, "Firefox", {0, 0, 1920, 1080}, 2, false},
-        {"our own window", 1, "Firefox", {0, 0, 1920, 1080}, 1, false},
-        {"no foreground", 0, "Firefox", {0, 0, 1920, 1080}, 1, false},
-        {"desktop", 2, "Progman", {0, 0, 1920, 1080}, 1, false},
-        {"taskbar", 2, "Shell_TrayWnd", {0, 0, 1920, 1080}, 1, false},
-        {"start menu", 2, "Windows.UI.Core.CoreWindow", {0, 0, 1920, 1080}, 1, false},
+        {"full screen", 2, false, {0, 0, 1920, 1080}, 1, true},
+        {"full screen, 1 px off", 2, false, {1, 0, 1921, 1080}, 1, true},
+        {"maximized past the work area", 2, false, {-9, -9, 1929, 1049}, 1, true},
+        {"exactly the work area", 2, false, {0, 0, 1920, 1040}, 1, true},
+        {"left edge at 12", 2, false, {12, 0, 1920, 1040}, 1, true},
+        {"left edge at 13", 2, false, {13, 0, 1920, 1040}, 1, false},
+        {"bigger than the monitor", 2, false, {-50, -50, 2000, 1200}, 1, true},
+        {"small window", 2, false, {100, 100, 900, 700}, 1, false},
+        {"other monitor", 2, false, {0, 0, 1920, 1080}, 2, false},
+        {"our own window", 1, false, {0, 0, 1920, 1080}, 1, false},
+        {"no foreground", 0, false, {0, 0, 1920, 1080}, 1, false},
+        {"desktop or panel", 2, true, {0, 0, 1920, 1080}, 1, false},
     };
     for (const Case& c : cases) {
         f.fg = c.fg;
-        f.cls = c.cls;
+        f.shell = c.shell;
         f.rect = c.rect;
         f.fg_monitor = c.monitor;
         EXPECT_EQ(w._compute_should_pause(), c.pause) << c.what;
     }
     f.fg = 2;
-    f.cls = "Firefox";
+    f.shell = false;
     f.rect = {0, 0, 1920, 1080};
     f.fg_monitor = 1;
     allowed = false;
