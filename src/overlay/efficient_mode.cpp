@@ -32,7 +32,7 @@ DesktopQueries DesktopQueries::system() {
         log("[EfficientMode] desktop queries unavailable, watcher will no-op: no X display");
         return q;
     }
-    q.foreground_hwnd = [] { return platform::foreground_window().value_or(0); };
+    q.foreground_window = [] { return platform::foreground_window().value_or(0); };
     q.is_shell_window = [](unsigned long w) { return platform::is_shell_window(w); };
     q.window_rect = [](unsigned long w) -> std::optional<WinRect> {
         auto r = platform::window_frame_rect(w);
@@ -71,11 +71,11 @@ DesktopQueries DesktopQueries::system() {
     return q;
 }
 
-EfficientModeWatcher::EfficientModeWatcher(std::function<std::optional<unsigned long>()> bee_hwnd_provider,
+EfficientModeWatcher::EfficientModeWatcher(std::function<std::optional<unsigned long>()> own_window_provider,
                                            std::function<bool()> pause_allowed_provider, QObject* parent,
                                            DesktopQueries queries)
     : QObject(parent),
-      _provider(std::move(bee_hwnd_provider)),
+      _provider(std::move(own_window_provider)),
       _pause_allowed(std::move(pause_allowed_provider)),
       _q(std::move(queries)),
       _timer(new QTimer(this)) {
@@ -134,7 +134,7 @@ bool EfficientModeWatcher::_compute_should_pause() {
         return false;
     }
     if (own == 0) return false;
-    const unsigned long fg = _q.foreground_hwnd ? _q.foreground_hwnd() : 0;
+    const unsigned long fg = _q.foreground_window ? _q.foreground_window() : 0;
     if (fg == 0 || fg == own) return false;
     if (_q.is_shell_window && _q.is_shell_window(fg)) return false;
     if (!_is_window_on_same_monitor(fg, own)) return false;

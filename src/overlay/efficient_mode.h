@@ -26,8 +26,8 @@ bool _rect_covers(const WinRect& outer, const WinRect& inner, int tol);
 // The desktop queries of one decision; each answers its neutral value on failure.
 struct DesktopQueries {
     bool available = false;
-    std::function<unsigned long()> foreground_hwnd;                     // 0: none
-    std::function<bool(unsigned long)> is_shell_window;                  // desktop / dock windows
+    std::function<unsigned long()> foreground_window;                    // 0: none
+    std::function<bool(unsigned long)> is_shell_window;                  // the desktop or a panel
     std::function<std::optional<WinRect>(unsigned long)> window_rect;
     std::function<std::optional<MonitorDesc>(unsigned long)> monitor_info;
 
@@ -40,7 +40,7 @@ class EfficientModeWatcher : public QObject {
 public:
     static constexpr int POLL_MS = 1000;
 
-    EfficientModeWatcher(std::function<std::optional<unsigned long>()> bee_hwnd_provider,
+    EfficientModeWatcher(std::function<std::optional<unsigned long>()> own_window_provider,
                          std::function<bool()> pause_allowed_provider = {}, QObject* parent = nullptr,
                          DesktopQueries queries = DesktopQueries::system());
 

@@ -26,7 +26,7 @@ void OverlayDesk::_refresh_efficient_mode() {
             QPointer<OverlayDesk> self(this);
             auto handle = [self]() -> std::optional<unsigned long> {
                 if (!self || !self->host()) return std::nullopt;
-                return self->_get_hwnd();
+                return self->_window_id();
             };
             auto allowed = [self] { return self ? self->_pause_allowed_provider() : true; };
             _efficient_watcher = make_efficient_watcher ? make_efficient_watcher(this)

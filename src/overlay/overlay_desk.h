@@ -142,7 +142,7 @@ public:
 
     // --- z-order ---
     QTimer* _topmost_timer = nullptr;
-    std::optional<unsigned long> _last_foreground_hwnd;
+    std::optional<unsigned long> _last_foreground_window;
     double _last_raise_time = 0.0;
 
     // --- input proxy, drag ---
@@ -172,7 +172,7 @@ public:
 
     // Window modes and z-order.
     void update_window_flags();
-    unsigned long _get_hwnd() const;
+    unsigned long _window_id() const;
     void _attach_to_wallpaper_layer();
     void _detach_from_wallpaper_layer();
     void set_wallpaper_mode(bool enabled);

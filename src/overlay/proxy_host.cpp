@@ -15,7 +15,7 @@ void push_input_region(OverlayDesk& desk) {
     InputProxy* proxy = desk._input_proxy;
     QRegion region;
     if (proxy && proxy->isVisible() && !desk.click_through_mode) region = proxy->mask().translated(proxy->pos());
-    desk.services().set_input_region(desk._get_hwnd(), region);
+    desk.services().set_input_region(desk._window_id(), region);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ Qt::WindowFlags floating_window_flags() {
     return flags;
 }
 
-unsigned long OverlayDesk::_get_hwnd() const {
+unsigned long OverlayDesk::_window_id() const {
     return _host ? static_cast<unsigned long>(_host->winId()) : 0;
 }
 
@@ -65,7 +65,7 @@ void OverlayDesk::update_window_flags() {
 }
 
 void OverlayDesk::_attach_to_wallpaper_layer() {
-    const unsigned long handle = _get_hwnd();
+    const unsigned long handle = _window_id();
     if (handle == 0 || !_svc.lower_to_bottom) {
         log("[Overlay] Wallpaper attach failed: no native window");
         return;
@@ -78,7 +78,7 @@ void OverlayDesk::_attach_to_wallpaper_layer() {
 }
 
 void OverlayDesk::_detach_from_wallpaper_layer() {
-    const unsigned long handle = _get_hwnd();
+    const unsigned long handle = _window_id();
     if (handle == 0 || !_svc.raise_topmost) {
         log("[Overlay] Wallpaper detach failed: no native window");
         return;
@@ -116,7 +116,7 @@ void OverlayDesk::_force_topmost() {
         log("[Overlay] _force_topmost failed: no native window");
         return;
     }
-    _svc.raise_topmost(_get_hwnd());
+    _svc.raise_topmost(_window_id());
     _raise_floating_windows();
 }
 
@@ -141,7 +141,7 @@ void OverlayDesk::_force_topmost_proxy() {
         log("[Overlay] _force_topmost_proxy failed: no native window");
         return;
     }
-    _svc.raise_topmost(_get_hwnd());
+    _svc.raise_topmost(_window_id());
     _raise_floating_windows();
 }
 
@@ -158,10 +158,10 @@ bool OverlayDesk::_topmost_challenged() {
     const std::optional<unsigned long> fg_read = _svc.foreground_window();
     if (!fg_read) return true;
     const unsigned long fg = *fg_read;
-    const std::optional<unsigned long> last = _last_foreground_hwnd;
-    _last_foreground_hwnd = fg;
+    const std::optional<unsigned long> last = _last_foreground_window;
+    _last_foreground_window = fg;
     if (fg == 0 || (last && *last == fg)) return false;
-    if (fg == _get_hwnd()) return false;
+    if (fg == _window_id()) return false;
     if (hooks.flower_window) {
         QWidget* flower = hooks.flower_window();
         if (flower && flower->isVisible() && static_cast<unsigned long>(flower->winId()) == fg) return false;

@@ -57,7 +57,7 @@ TEST(TopMost, ReassertsOnlyWhenAnotherWindowTookTheForeground) {
     DeskRig rig(false);
     auto& f = rig.fake;
     auto& d = *rig.desk;
-    const unsigned long own = d._get_hwnd();
+    const unsigned long own = d._window_id();
     struct Step {
         std::optional<unsigned long> fg;
         bool shell;
@@ -78,7 +78,7 @@ TEST(TopMost, ReassertsOnlyWhenAnotherWindowTookTheForeground) {
         d._reassert_topmost();
         EXPECT_EQ(f.count("top"), s.raises);
     }
-    EXPECT_EQ(d._last_foreground_hwnd, own);
+    EXPECT_EQ(d._last_foreground_window, own);
     // Move mode and wallpaper mode: ticks do not even sample the foreground.
     const int reads = f.foreground_reads;
     d.click_through_mode = false;
@@ -98,7 +98,7 @@ TEST(TopMost, FlowerWindowGoesFirstAndRaisesAreDebounced) {
     rig.desk->_reassert_topmost();
     ASSERT_EQ(rig.fake.calls.size(), 2u);
     EXPECT_EQ(rig.fake.calls[0].second, static_cast<unsigned long>(flower.winId()));
-    EXPECT_EQ(rig.fake.calls[1].second, rig.desk->_get_hwnd());
+    EXPECT_EQ(rig.fake.calls[1].second, rig.desk->_window_id());
 
     rig.fake.calls.clear();
     rig.desk->_raise_to_top_debounced();
@@ -332,7 +332,7 @@ struct FakeQueries {
     DesktopQueries make() {
         DesktopQueries q;
         q.available = true;
-        q.foreground_hwnd = [this] { return fg; };
+        q.foreground_window = [this] { return fg; };
         q.is_shell_window = [this](unsigned long) { return shell; };
         q.window_rect = [this](unsigned long) { return std::optional<WinRect>(rect); };
         q.monitor_info = [this](unsigned long w) {

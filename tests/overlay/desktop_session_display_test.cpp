@@ -319,7 +319,7 @@ TEST(Child, EfficientModeSeesAFullScreenWindowOnItsMonitor) {
     CHILD_ONLY();
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     Overlay o(QPoint(100, 100));
-    const unsigned long own = o.desk->_get_hwnd();
+    const unsigned long own = o.desk->_window_id();
     EfficientModeWatcher watcher([own] { return std::optional<unsigned long>(own); }, [] { return true; });
     // An application window full screen on the other monitor never pauses the overlay...
     QWidget other;
