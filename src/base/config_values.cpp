@@ -42,19 +42,6 @@ const char* type_name(const json& v) {
     }
 }
 
-void quote(std::string& out, std::string_view s) {
-    out.push_back('\'');
-    for (char c : s) {
-        if (c == '\\' || c == '\'') out.push_back('\\');
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out.push_back(c);
-    }
-    out.push_back('\'');
-}
-
 // Digits with single underscores between them, starting at s[i]; appends the digits to `out`.
 // Returns how many digits were read (0 when none), or -1 for a misplaced underscore.
 int read_digits(std::string_view s, size_t& i, std::string& out) {
@@ -84,6 +71,19 @@ double float_to_whole(double d) {
 std::atomic<uint64_t> g_revision{1};
 
 }  // namespace
+
+void append_quoted(std::string& out, std::string_view s) {
+    out.push_back('\'');
+    for (char c : s) {
+        if (c == '\\' || c == '\'') out.push_back('\\');
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out.push_back(c);
+    }
+    out.push_back('\'');
+}
 
 // ---- members ----
 
@@ -232,7 +232,7 @@ double to_float(const json& v) {
             const std::string& s = v.get_ref<const std::string&>();
             if (const auto d = parse_float(s)) return *d;
             std::string msg = "could not convert string to float: ";
-            quote(msg, s);
+            append_quoted(msg, s);
             throw ValueError(msg);
         }
         default:
@@ -262,7 +262,7 @@ int64_t to_int(const json& v) {
             const std::string& s = v.get_ref<const std::string&>();
             if (const auto n = parse_int(s)) return *n;
             std::string msg = "invalid literal for int() with base 10: ";
-            quote(msg, s);
+            append_quoted(msg, s);
             throw ValueError(msg);
         }
         default:

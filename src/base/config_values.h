@@ -59,6 +59,9 @@ bool flag_at(const json& obj, std::string_view key, bool def = false);
 // ---- text ----
 
 // A number written as text (see above); empty when the text is anything else.
+// Appends `s` in Python's quoted literal form ('a\'b'), as error texts and value logs show it.
+void append_quoted(std::string& out, std::string_view s);
+
 std::optional<double> parse_float(std::string_view text);
 // A whole number written as text: blanks around, an optional sign, digits with single
 // underscores between them. Empty for anything else, fractions included ("2.9").

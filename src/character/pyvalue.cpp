@@ -9,25 +9,12 @@
 namespace osbn::pyv {
 namespace {
 
-void quote(std::string& out, const std::string& s) {
-    out.push_back('\'');
-    for (char c : s) {
-        if (c == '\\' || c == '\'') out.push_back('\\');
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out.push_back(c);
-    }
-    out.push_back('\'');
-}
-
 void write(std::string& out, const json& v, bool quoted) {
     switch (v.type()) {
         case json::value_t::null: out += "None"; return;
         case json::value_t::boolean: out += v.get<bool>() ? "True" : "False"; return;
         case json::value_t::string:
-            if (quoted) quote(out, v.get_ref<const std::string&>());
+            if (quoted) cfg::append_quoted(out, v.get_ref<const std::string&>());
             else out += v.get_ref<const std::string&>();
             return;
         case json::value_t::number_float: out += float_str(v.get<double>()); return;
@@ -50,7 +37,7 @@ void write(std::string& out, const json& v, bool quoted) {
             for (const auto& [k, e] : v.items()) {
                 if (!first) out += ", ";
                 first = false;
-                quote(out, k);
+                cfg::append_quoted(out, k);
                 out += ": ";
                 write(out, e, true);
             }
