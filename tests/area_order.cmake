@@ -8,13 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 set(order base platform assets character animations audio overlay behaviour net windows program tools)
 set(window_areas config_window drawer launcher lore)
 
-# Inclusions against the order that stay, each "<file under src/>|<included header>": the
-# crash-safe save and the user's data folder are operating-system services, and the base's
-# JSON writer and paths build on them.
-set(allowed
-    "base/json_io.cpp|platform/save_file.h"
-    "base/paths.cpp|platform/platform.h"
-)
+# Inclusions against the order that stay, each "<file under src/>|<included header>" (none today).
+set(allowed)
 
 function(area_rank area out)
     if(area IN_LIST window_areas)

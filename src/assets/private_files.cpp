@@ -9,7 +9,7 @@
 
 #include "base/paths.h"
 #include "assets/pak_crypto.h"
-#include "platform/save_file.h"
+#include "base/save_file.h"
 
 namespace osbn::private_files {
 namespace {
@@ -123,7 +123,7 @@ std::string materialize(std::string_view sub, std::string_view name, const QByte
         }
     }
     std::string why;
-    if (!platform::save_file(target.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+    if (!save_file(target.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                              &why)) {
         if (error) *error = "cannot write " + target.toStdString() + ": " + why;
         return {};

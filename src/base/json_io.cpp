@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "platform/save_file.h"
+#include "base/save_file.h"
 
 namespace osbn {
 namespace {
@@ -65,7 +65,7 @@ std::string dump_json(const json& value, int indent, bool ensure_ascii) {
 }
 
 bool write_file_atomic(const std::string& path, std::string_view bytes, std::string* error) {
-    return platform::save_file(path, bytes, error);
+    return save_file(path, bytes, error);
 }
 
 bool write_json_atomic(const std::string& path, const json& value, int indent, bool ensure_ascii,

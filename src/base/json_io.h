@@ -27,7 +27,7 @@ json read_json_file(const std::string& path);
 std::string dump_json(const json& value, int indent = 2, bool ensure_ascii = false);
 
 // Writes `bytes` to `path` through a checked temporary file in the same folder, then replaces the
-// target (platform::save_file), so neither a crash nor a full disk leaves a half-written or empty
+// target (save_file), so neither a crash nor a full disk leaves a half-written or empty
 // file: on failure the old file stays. Creates missing parent folders.
 // Returns false and fills `error` on failure.
 bool write_file_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);

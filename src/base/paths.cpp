@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstdlib>
 #include <mutex>
 
-#include "platform/platform.h"
 
 namespace osbn::paths {
 namespace {
@@ -17,7 +17,13 @@ std::string g_active_char = DEFAULT_CHAR;
 std::string g_active_form;
 }  // namespace
 
-std::string resolve_user_data_dir() { return platform::user_data_parent() + "/Ostrebane"; }
+std::string user_data_parent() {
+    if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) return appdata;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
+    return QDir::homePath().toStdString() + "/.local/share";
+}
+
+std::string resolve_user_data_dir() { return user_data_parent() + "/Ostrebane"; }
 
 std::string user_data_dir() {
     static const std::string dir = [] {

@@ -15,6 +15,10 @@ inline constexpr const char* DEFAULT_CHAR = "dunmarch";
 // with its "json" subfolder when missing. Also in a development run: never the program folder.
 std::string user_data_dir();
 // The same rule evaluated now, without creating anything (tests).
+// Folder for the user's mutable data (parent of the program's own "Ostrebane" folder):
+// $APPDATA when set (tests point it at a temporary folder), else $XDG_DATA_HOME, else
+// ~/.local/share.
+std::string user_data_parent();
 std::string resolve_user_data_dir();
 // Folder of the program's executable.
 std::string exe_dir();

@@ -1,5 +1,5 @@
 #include "platform/autostart.h"
-#include "platform/save_file.h"
+#include "base/save_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,11 @@
 #pragma once
-// Folders the program needs from the operating system: where per-user data lives and a private
-// scratch folder for files the program extracts at run time.
+// What the program needs from the operating system for its own files: a private scratch folder for files the program extracts at run time.
 //
 // Other services live in their own headers beside this one (single_instance.h, keys.h,
 // machine_identity.h, ...), so each stays small.
 #include <string>
 
 namespace osbn::platform {
-
-// Folder for the user's mutable data (parent of the program's own "Ostrebane" folder):
-// $APPDATA when set (tests point it at a temporary folder), else $XDG_DATA_HOME, else
-// ~/.local/share.
-std::string user_data_parent();
 
 // A folder only this user can read (mode 0700), created once per process under the system's
 // temporary folder with a random name and removed when the process ends. For extracted files

@@ -10,12 +10,6 @@
 
 namespace osbn::platform {
 
-std::string user_data_parent() {
-    if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) return appdata;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-    return QDir::homePath().toStdString() + "/.local/share";
-}
-
 std::string private_temp_dir() {
     // QTemporaryDir uses mkdtemp: a random name, mode 0700, and removal does not follow links.
     static std::mutex mutex;

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include "base/paths.h"
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ std::string default_lock_dir() {
     // $XDG_RUNTIME_DIR is per user and per session, mode 0700; Qt falls back to a private
     // folder of its own when the variable is missing.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QString::fromStdString(user_data_parent()) + "/Ostrebane";
+    if (dir.isEmpty()) dir = QString::fromStdString(paths::user_data_parent()) + "/Ostrebane";
     return dir.toStdString();
 }
 

@@ -25,7 +25,7 @@
 #include "overlay/desk_startup.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
-#include "platform/save_file.h"
+#include "base/save_file.h"
 #include "platform/process_life.h"
 #include "platform/single_instance.h"
 
@@ -52,7 +52,7 @@ void resolve_process_globals() {
 // character's files): they are removed once this instance owns the user-data folder.
 void remove_unfinished_saves() {
     for (const auto& [dir, depth] : {std::pair{osbn::paths::user_data_dir(), 3}, std::pair{osbn::paths::int_char_dir(), 2}})
-        for (const std::string& p : osbn::platform::remove_unfinished_saves(dir, depth))
+        for (const std::string& p : osbn::remove_unfinished_saves(dir, depth))
             osbn::log("[Settings] Removed an unfinished save: " + p);
 }
 

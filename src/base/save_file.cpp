@@ -1,4 +1,4 @@
-#include "platform/save_file.h"
+#include "base/save_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace osbn::platform {
+namespace osbn {
 namespace {
 
 // "[Errno 28] No space left on device: '<path>'", the way the rest of the program words
@@ -130,4 +130,4 @@ std::vector<std::string> remove_unfinished_saves(const std::string& dir, int dep
     return removed;
 }
 
-}  // namespace osbn::platform
+}  // namespace osbn

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/save_file.h"
+#include "base/save_file.h"
 #include "support/test_support.h"
 
 using namespace osbn;
@@ -35,7 +35,7 @@ void write_raw(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList temp_files(const QString& dir) {
-    return QDir(dir).entryList({"*" + QString::fromUtf8(platform::SAVE_TEMP_MARK.data()) + "*"},
+    return QDir(dir).entryList({"*" + QString::fromUtf8(SAVE_TEMP_MARK.data()) + "*"},
                                QDir::Files | QDir::Hidden | QDir::System);
 }
 
@@ -55,7 +55,7 @@ TEST(SaveFile, AWriterKilledMidSaveLeavesTheOldFileAndTheNextStartRemovesItsTemp
         getrlimit(RLIMIT_FSIZE, &lim);
         lim.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &lim);
-        platform::save_file(target.toStdString(), std::string(100000, 'x'));
+        save_file(target.toStdString(), std::string(100000, 'x'));
         _exit(0);
     }
     int status = 0;
@@ -64,7 +64,7 @@ TEST(SaveFile, AWriterKilledMidSaveLeavesTheOldFileAndTheNextStartRemovesItsTemp
     EXPECT_EQ(read_all(target), "{\"master_scale\": 0.4}");
     ASSERT_EQ(temp_files(dir + "/json").size(), 1) << "the kill left the temporary file";
 
-    const std::vector<std::string> removed = platform::remove_unfinished_saves(dir.toStdString());
+    const std::vector<std::string> removed = remove_unfinished_saves(dir.toStdString());
     EXPECT_EQ(removed.size(), 1u);
     EXPECT_TRUE(temp_files(dir + "/json").isEmpty());
     EXPECT_EQ(read_all(target), "{\"master_scale\": 0.4}");
@@ -72,7 +72,7 @@ TEST(SaveFile, AWriterKilledMidSaveLeavesTheOldFileAndTheNextStartRemovesItsTemp
 
 TEST(SaveFile, CleanUpTakesOnlyAbandonedTemporaryFiles) {
     const QString dir = test::fresh_dir("sweep");
-    const QString mark = QString::fromUtf8(platform::SAVE_TEMP_MARK.data());
+    const QString mark = QString::fromUtf8(SAVE_TEMP_MARK.data());
     const QString abandoned = dir + "/json/.a.json" + mark + "abc";
     const QString in_progress = dir + "/json/.b.json" + mark + "def";
     const QString too_deep = dir + "/1/2/3/4/.c.json" + mark + "ghi";
@@ -84,7 +84,7 @@ TEST(SaveFile, CleanUpTakesOnlyAbandonedTemporaryFiles) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
 
-    const std::vector<std::string> removed = platform::remove_unfinished_saves(dir.toStdString(), 2);
+    const std::vector<std::string> removed = remove_unfinished_saves(dir.toStdString(), 2);
     ::close(fd);
     EXPECT_EQ(removed, std::vector<std::string>{abandoned.toStdString()});
     EXPECT_FALSE(QFileInfo::exists(abandoned));
@@ -99,7 +99,7 @@ TEST(SaveFile, ReplacesThroughALinkAndKeepsPermissions) {
     ASSERT_EQ(::chmod(real.toUtf8().constData(), 0640), 0);
     QFile::link(real, dir + "/link.json");
     std::string error;
-    ASSERT_TRUE(platform::save_file((dir + "/link.json").toStdString(), "new", &error)) << error;
+    ASSERT_TRUE(save_file((dir + "/link.json").toStdString(), "new", &error)) << error;
     EXPECT_TRUE(QFileInfo(dir + "/link.json").isSymLink());
     EXPECT_EQ(read_all(real), "new");
     struct stat st {};

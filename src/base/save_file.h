@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace osbn::platform {
+namespace osbn {
 
 // The mark in the names of the temporary files.
 inline constexpr std::string_view SAVE_TEMP_MARK = ".osbn-save-";
@@ -29,4 +29,4 @@ bool save_file(const std::string& path, std::string_view bytes, std::string* err
 // `depth` levels (links are not followed). Returns the removed paths.
 std::vector<std::string> remove_unfinished_saves(const std::string& dir, int depth = 2);
 
-}  // namespace osbn::platform
+}  // namespace osbn
