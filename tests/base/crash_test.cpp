@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -24,11 +23,6 @@ QByteArray read_all(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void spin_until(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 struct CrashFixture : ::testing::Test {
     QString dir;
@@ -65,13 +59,13 @@ TEST_F(CrashFixture, ThrowingSlotAndThrowingThreadAreReportedAndTheLoopGoesOn) {
         if (++ticks == 1) throw std::runtime_error("slot went wrong");
     });
     timer.start();
-    spin_until([&] { return ticks >= 5; });
+    test::pump_until([&] { return ticks >= 5; });
     EXPECT_GE(ticks, 5) << "the timer kept firing after its slot threw";
 
     // A worker thread whose body throws.
     std::thread worker = start_guarded_thread("test worker", [] { throw std::logic_error("thread went wrong"); });
     worker.join();
-    spin_until([&] { return boxes > 0; });
+    test::pump_until([&] { return boxes > 0; });
     QCoreApplication::processEvents();
 
     const std::string err = cap.err();
@@ -98,7 +92,7 @@ TEST_F(CrashFixture, BoxFromAWorkerThreadIsPostedToTheGuiThread) {
     std::thread worker = start_guarded_thread("worker", [] { throw 42; });
     worker.join();
     EXPECT_EQ(boxes, 0) << "not shown on the worker thread";
-    spin_until([&] { return boxes > 0; });
+    test::pump_until([&] { return boxes > 0; });
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(box_on_gui_thread);
     EXPECT_NE(cap.err().find("int"), std::string::npos) << "non-std exceptions are named by type";

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -14,11 +13,6 @@
 using namespace osbn;
 
 namespace {
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 QByteArray read_all(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -41,9 +35,9 @@ TEST(DebouncedWriter, BurstBecomesOneWriteOfTheLastCopy) {
     data["master_scale"] = 9.0;  // after the call: must not leak into the pending copy
     EXPECT_TRUE(writer.has_pending());
     EXPECT_EQ(writer.last_self_save(), 0.0);
-    spin(30);
+    test::pump_ms(30);
     EXPECT_EQ(writes, 0) << "still settling";
-    spin(1500);
+    test::pump_ms(1500);
     EXPECT_EQ(writes, 1);
     EXPECT_FALSE(writer.has_pending());
     EXPECT_EQ(read_all(QString::fromStdString(path)), QByteArray("{\n  \"master_scale\": 0.75\n}"));
@@ -79,7 +73,7 @@ TEST(DebouncedWriter, FailedWriteKeepsBookkeepingHonestAndRetriesOnce) {
     EXPECT_EQ(writer.last_self_save(), 0.0) << "a failed save is not our own change";
     EXPECT_TRUE(writer.has_pending()) << "kept for one retry";
     EXPECT_TRUE(writer.timer()->isActive());
-    spin(100);
+    test::pump_ms(100);
     EXPECT_FALSE(writer.has_pending()) << "dropped after the retry failed too";
 
     // The retry succeeds when the cause went away.
@@ -91,7 +85,7 @@ TEST(DebouncedWriter, FailedWriteKeepsBookkeepingHonestAndRetriesOnce) {
     blocker2.close();
     EXPECT_FALSE(writer.flush());
     QFile::remove(dir + "/blocker");
-    spin(100);
+    test::pump_ms(100);
     EXPECT_FALSE(writer.has_pending());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(bad_path)));
     EXPECT_GT(writer.last_self_save(), 0.0);

@@ -17,22 +17,6 @@
 
 namespace osbn::test {
 
-inline void pump_ms(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done()) return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
-
 // The demo character used by the host tests: canvas 200 x 300, a body box 100 x 150 at the
 // bottom centre, a breathing layer (opaque red) and a cape (half-transparent blue, smaller box).
 inline json small_character() {

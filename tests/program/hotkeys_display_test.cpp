@@ -8,16 +8,9 @@
 
 #include "program/hotkeys.h"
 #include "platform/keys.h"
+#include "support/test_support.h"
 
 using namespace osbn;
-
-namespace {
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-}  // namespace
 
 TEST(HotkeyDisplay, F10HeldOrTappedOnTheXServerTogglesOncePerPress) {
     ASSERT_FALSE(QStandardPaths::findExecutable("xdotool").isEmpty()) << "xdotool is in scripts/packages.txt";
@@ -25,7 +18,7 @@ TEST(HotkeyDisplay, F10HeldOrTappedOnTheXServerTogglesOncePerPress) {
     int toggles = 0;
     QObject::connect(&hotkeys, &HotkeyTimer::f10_pressed, [&] { ++toggles; });
     hotkeys.start();
-    spin(100);
+    test::pump_ms(100);
     EXPECT_EQ(toggles, 0);
 
     QProcess press;
@@ -39,7 +32,7 @@ TEST(HotkeyDisplay, F10HeldOrTappedOnTheXServerTogglesOncePerPress) {
         press.waitForFinished(1);
         if (t.elapsed() > 10000) break;
     }
-    spin(100);
+    test::pump_ms(100);
     EXPECT_EQ(press.exitCode(), 0) << press.readAllStandardError().toStdString();
     EXPECT_TRUE(seen_down);
     EXPECT_EQ(toggles, 1) << "held for ~6 ticks, acted once";
@@ -53,7 +46,7 @@ TEST(HotkeyDisplay, F10HeldOrTappedOnTheXServerTogglesOncePerPress) {
         QElapsedTimer tap;
         tap.start();
         while (toggles < i + 1 && tap.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        spin(100);
+        test::pump_ms(100);
         EXPECT_EQ(toggles, i + 1) << "tap " << i;
     }
     EXPECT_FALSE(platform::key_down(platform::Key::F10));

@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -41,6 +44,22 @@ QString save_artifact(const QImage& image, const QString& name) {
     const QString path = dir + "/" + name;
     image.save(path);
     return path;
+}
+
+void pump_ms(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pump_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
 }
 
 }  // namespace osbn::test

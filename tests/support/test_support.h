@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace osbn::test {
@@ -20,5 +21,11 @@ bool has_display();
 size_t count_of(const std::string& hay, const std::string& needle);
 // Writes a picture under <build>/test-artifacts/ for a person to look at; returns its path.
 QString save_artifact(const QImage& image, const QString& name);
+
+// Runs the event loop for `ms` milliseconds.
+void pump_ms(int ms);
+// Runs the event loop until `done` holds or `ms` milliseconds passed; returns `done()`. Waits in
+// tests poll with a generous limit: timers on a loaded machine run late.
+bool pump_until(const std::function<bool()>& done, int ms = 3000);
 
 }  // namespace osbn::test
