@@ -2,6 +2,7 @@
 #include "base/log.h"
 #include "assets/pak_loader.h"
 #include "overlay/overlay_desk.h"
+#include "base/log_once.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ QPixmap find_logo() {
     try {
         pix = pak::load_pixmap(LOGO);
     } catch (...) {
+        osbn::log_caught_once("[Logo] ", "loading the logo from the pack");
         pix = QPixmap();
     }
     if (pix.isNull()) {

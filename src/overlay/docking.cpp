@@ -3,6 +3,7 @@
 #include "overlay/border_frame.h"
 #include "overlay/input_proxy.h"
 #include "overlay/overlay_desk.h"
+#include "base/log_once.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -120,6 +121,7 @@ void OverlayDesk::toggle_drawer() {
             if (DrawerPart* ops = drawer_part()) _beast_id_set = ops->beast_ids();
             if (btn_tab_hero) btn_tab_hero->update();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "reading the beast roster");
         }
     }
     if (drawer_window->isVisible()) {

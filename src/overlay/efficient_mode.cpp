@@ -4,6 +4,7 @@
 #include "overlay/desk_geometry.h"
 #include "platform/desktop_x11.h"
 #include "platform/foreground.h"
+#include "base/log_once.h"
 
 #include <cstdlib>
 #include <exception>
@@ -131,6 +132,7 @@ bool EfficientModeWatcher::_compute_should_pause() {
     try {
         own = _provider ? _provider().value_or(0) : 0;
     } catch (...) {
+        osbn::log_caught_once("[EfficientMode] ", "own window provider");
         return false;
     }
     if (own == 0) return false;

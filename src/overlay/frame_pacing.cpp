@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/log_once.h"
 
 namespace osbn {
 
@@ -124,6 +125,7 @@ void FramePacer::tick() {
                 try {
                     if (hooks_.apply_current_scale_skip_canvas) hooks_.apply_current_scale_skip_canvas();
                 } catch (...) {
+                    osbn::log_caught_once("[Overlay] ", "Frame tick apply scale");
                 }
             }
         } else {
@@ -144,6 +146,7 @@ void FramePacer::tick() {
                 const int ny = int(std::trunc(p.second - h * 0.5)) + int(std::trunc(desc_move_sway.second));
                 if (hooks_.move_window) hooks_.move_window(nx, ny);
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "Frame tick move window");
             }
         } else if (!desc_move_active) {
             desc_move_disp.reset();
@@ -157,6 +160,7 @@ void FramePacer::tick() {
                 write("win_y", double(y));
             }
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "Frame tick window position");
         }
         try {
             if (hooks_.cursor_pos) {
@@ -165,16 +169,19 @@ void FramePacer::tick() {
                 write("cursor_y", cy);
             }
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "Frame tick cursor position");
         }
 
         // 10, 11. Sound hooks.
         try {
             if (hooks_.gaze_play_tick) hooks_.gaze_play_tick(num("cursor_x", 0.0), num("cursor_y", 0.0));
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "Frame tick gaze sound");
         }
         try {
             if (hooks_.update_background) hooks_.update_background();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "Frame tick background sound");
         }
 
         // 12. Repaint.

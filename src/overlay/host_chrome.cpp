@@ -8,6 +8,7 @@
 #include "overlay/canvas.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_host.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -48,6 +49,7 @@ void OverlayHost::_build_chrome() {
         try {
             desk->_beast_id_set = drawer->beast_ids();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "reading the beast roster");
             desk->_beast_id_set.clear();
         }
         if (QWidget* tab = desk->btn_tab_hero) QTimer::singleShot(0, tab, [tab] { tab->update(); });

@@ -16,6 +16,7 @@
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
 #include "overlay/vram.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -162,6 +163,7 @@ void OverlayHost::_paint_frame() {
     try {
         _audio_check_char_switch();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "audio character switch check");
     }
     // While the display is off only the sound cues rest; the character goes on being drawn, so
     // it is there the moment the display comes back.
@@ -244,6 +246,7 @@ void OverlayHost::_paint_frame() {
             try {
                 if (!r->reload_textures_if_needed(false)) r->release_textures();
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "texture eviction for " + k);
             }
         }
     }
@@ -263,6 +266,7 @@ void OverlayHost::_paint_frame() {
         try {
             _flower_gl->set_wind(_flower_wind_frame);
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "setting the flower wind");
         }
     }
     _paint_painter_spells();

@@ -17,6 +17,7 @@
 #include "overlay/canvas.h"
 #include "overlay/overlay_host.h"
 #include "overlay/vram.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -157,6 +158,7 @@ void OverlayHost::resizeGL(int w, int h) {
             try {
                 r->resize_gl(w, h_view);
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "resize_gl for " + name);
             }
         }
     try {
@@ -256,6 +258,7 @@ bool OverlayHost::_draw_rotated_composite(double angle) {
                 py = std::clamp(1.0 - my / std::max(H, 1), 0.0, 1.0);
             }
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "reading the wing pivot");
             px = py = 0.5;
         }
         f.glUniform2f(_rotblit_prog.uniform("uPivot"), static_cast<float>(px), static_cast<float>(py));
@@ -273,6 +276,7 @@ bool OverlayHost::_draw_rotated_composite(double angle) {
                 dx = std::clamp(dx, -limit, limit);
             }
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "reading the flower wind");
             dx = 0.0;
         }
         f.glUniform2f(_rotblit_prog.uniform("uOffsetUV"), static_cast<float>(dx / std::max(W, 1)), 0.0f);

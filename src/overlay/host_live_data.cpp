@@ -14,6 +14,7 @@
 #include "overlay/canvas.h"
 #include "overlay/layer_table.h"
 #include "overlay/overlay_host.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -41,6 +42,7 @@ void OverlayHost::on_data_received(const json& payload_in) {
             try {
                 payload[key] = parse_json(v->get<std::string>());
             } catch (...) {
+                osbn::log_caught_once("[Engine] ", std::string("parsing live data ") + key);
                 payload.erase(key);
             }
         }
@@ -83,6 +85,7 @@ void OverlayHost::load_visuals() {
         visuals = parse_json(std::string_view(text.constData(), static_cast<size_t>(text.size())));
         apply_visuals(visuals);
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "load_visuals");
     }
 }
 

@@ -2,6 +2,7 @@
 #include "base/log.h"
 #include "character/load_pass.h"
 #include "overlay/overlay_host.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -21,6 +22,7 @@ double OverlayHost::anim_number(const std::string& key) {
     try {
         return anim_state->number(key, 0.0);
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "anim_number(" + key + ")");
         return 0.0;
     }
 }

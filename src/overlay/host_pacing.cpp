@@ -8,6 +8,7 @@
 #include "audio/overlay_sound.h"
 #include "audio/sound_effects.h"
 #include "overlay/overlay_host.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -46,6 +47,7 @@ FramePacer::Hooks OverlayHost::_pacer_hooks() {
         try {
             return h->anim_state->number(key, d);
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "pacer read_number(" + key + ")");
             return d;
         }
     };

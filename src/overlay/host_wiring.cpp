@@ -5,6 +5,7 @@
 #include "overlay/overlay_host.h"
 
 #include "base/config_values.h"
+#include "base/log_once.h"
 
 namespace osbn::overlay {
 
@@ -175,6 +176,7 @@ void OverlayHost::_wire_renderer_dependencies() {
         try {
             r->set_registry(regp);
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "set_registry for " + k);
         }
     }
 

@@ -12,6 +12,7 @@
 #include "platform/input_shape.h"
 #include "platform/pointer_buttons.h"
 #include "platform/stacking.h"
+#include "base/log_once.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -84,6 +85,7 @@ QRect OverlayDesk::_screen_clamp_rect() const {
                 if (!r.isEmpty()) return r;
             }
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "visible box query");
         }
     }
     return frame;

@@ -27,6 +27,7 @@
 #include "overlay/layer_table.h"
 #include "overlay/overlay_desk.h"
 #include "overlay/overlay_ui.h"
+#include "base/log_once.h"
 
 static void osbn_init_overlay_resources() { Q_INIT_RESOURCE(overlay); }
 
@@ -183,6 +184,7 @@ void OverlayHost::_select_startup_layers() {
         const QByteArray text = pak::open(osbn::core_json_path(), "r");
         copy = parse_json(std::string_view(text.constData(), static_cast<size_t>(text.size())));
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "reading core settings for startup layers");
         copy = json::object();
     }
     _init_enabled = {"shadows", "backhair"};
@@ -389,6 +391,7 @@ void OverlayHost::closeEvent(QCloseEvent* event) {
     try {
         if (host_parts().stop_render_capture) host_parts().stop_render_capture();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "stopping render capture on close");
     }
     try {
         if (settings_writer) {
@@ -403,6 +406,7 @@ void OverlayHost::closeEvent(QCloseEvent* event) {
     try {
         if (desk->_efficient_watcher) desk->_efficient_watcher->stop();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "stopping the efficient-mode watcher on close");
     }
     if (reader) {
         reader->stop();
@@ -411,6 +415,7 @@ void OverlayHost::closeEvent(QCloseEvent* event) {
     try {
         if (host_parts().shutdown_audio_worker) host_parts().shutdown_audio_worker();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "shutting down the audio worker on close");
     }
     event->accept();
     // The event loop ends with status 0 and main returns it.

@@ -7,6 +7,7 @@
 #include "overlay/chrome_styles.h"
 #include "overlay/input_proxy.h"
 #include "overlay/overlay_desk.h"
+#include "base/log_once.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -96,6 +97,7 @@ bool TabAnimLock::eventFilter(QObject* obj, QEvent* ev) {
                 try {
                     _btn->setStyleSheet(_css);
                 } catch (...) {
+                    osbn::log_caught_once("[Overlay] ", "reasserting the tab button style");
                 }
                 _reasserting = false;
             }
@@ -119,6 +121,7 @@ void TabAnimLock::_paint() {
             try {
                 if (DrawerPart* drawer = d.drawer_part()) d._beast_id_set = drawer->beast_ids();
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "reading the beast roster for the tab icon");
             }
         }
         if (!d._beast_id_set.empty() && d._beast_id_set.count(_overlay->active_char_id().toStdString())) {
@@ -165,6 +168,7 @@ void OverlayUI::toggle_mode() {
         try {
             d._ctx_popup->close();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "closing the context popup");
         }
         d._ctx_popup = nullptr;
     }
@@ -282,6 +286,7 @@ void OverlayUI::_update_ui_text() {
             try {
                 d._ctx_popup->close();
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "closing the context popup for click-through");
             }
             d._ctx_popup = nullptr;
         }
@@ -376,6 +381,7 @@ void OverlayUI::_update_ui_text() {
         try {
             d._apply_input_proxy_mask();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "applying the input proxy mask");
         }
     }
 }

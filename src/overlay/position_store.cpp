@@ -2,6 +2,7 @@
 #include "base/json_io.h"
 #include "base/log.h"
 #include "overlay/overlay_desk.h"
+#include "base/log_once.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ QPoint OverlayDesk::_default_window_pos() const {
         if (screens.available.empty()) return {0, 0};
         return default_window_pos(screens.primary_available(), win_width, win_height + 32);
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "default window position");
         return {0, 0};
     }
 }
@@ -101,6 +103,7 @@ void OverlayDesk::save_window_position() {
         try {
             p = position_to_save(p, h->size(), _svc.screens());
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "fitting the window position to the screens");
         }
         json mw = json::object();
         mw["x"] = p.x();

@@ -2,6 +2,7 @@
 // GL surface, frame pacing, polling timers and audio workers back after a wake.
 #include "base/log.h"
 #include "overlay/overlay_desk.h"
+#include "base/log_once.h"
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@ void OverlayDesk::on_resume() {
     try {
         _recover_from_sleep();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "recovery on resume");
     }
 }
 
@@ -22,6 +24,7 @@ void OverlayDesk::on_suspend() {
         log("[Overlay] System suspending — stopping audio before device dies...");
         _shutdown_audio_for_power_event();
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "audio shutdown on suspend");
     }
 }
 
@@ -42,6 +45,7 @@ void OverlayDesk::on_monitor_power(unsigned int state) {
             }
         }
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "monitor power change");
     }
 }
 
@@ -100,6 +104,7 @@ void OverlayDesk::_shutdown_audio_for_power_event() {
         try {
             if (hooks.ui_sound_stop_all) hooks.ui_sound_stop_all();
         } catch (...) {
+            osbn::log_caught_once("[Overlay] ", "UI sound stop on power event");
         }
         log("[Overlay] All audio sessions released");
     } catch (const std::exception& e) {
@@ -128,6 +133,7 @@ void OverlayDesk::_query_initial_display_state() {
             _display_is_off = false;
         }
     } catch (...) {
+        osbn::log_caught_once("[Overlay] ", "startup screensaver check");
         _display_is_off = false;
     }
 }
@@ -144,6 +150,7 @@ void OverlayDesk::_watch_screensaver_end() {
             try {
                 running = _svc.screensaver_running ? _svc.screensaver_running() : std::nullopt;
             } catch (...) {
+                osbn::log_caught_once("[Overlay] ", "screensaver poll");
                 running.reset();
             }
             if (!running || *running) return;

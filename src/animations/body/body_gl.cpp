@@ -12,6 +12,7 @@
 #include "animations/general/gl_util.h"
 #include "animations/general/texture_utils.h"
 #include "assets/pak_loader.h"
+#include "base/log_once.h"
 
 static void init_body_shader_resources() { Q_INIT_RESOURCE(body_shaders); }
 
@@ -80,6 +81,7 @@ LoadedTexture load_texture_from_png(const std::string& path, TextureFlavor flavo
         try {
             policy.verify(tex, QFileInfo(QString::fromStdString(path)).fileName().toStdString(), fmt);
         } catch (...) {
+            osbn::log_caught_once("[Anim] ", "texture verify");
         }
     }
     if (flavor == TextureFlavor::Body) f->glBindTexture(GL_TEXTURE_2D, 0);

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "assets/pak_loader.h"
 #include "base/config_values.h"
+#include "base/log_once.h"
 
 namespace osbn::anim {
 
@@ -71,6 +72,7 @@ bool candidate_exists(const std::string& p, int& counter) {
     try {
         return pak::exists(p);
     } catch (...) {
+        osbn::log_caught_once("[Anim] ", "feet UV candidate probe");
         return false;
     }
 }

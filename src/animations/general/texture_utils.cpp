@@ -10,6 +10,7 @@
 
 #include "animations/general/gl_util.h"
 #include "base/log.h"
+#include "base/log_once.h"
 
 namespace osbn::anim {
 
@@ -90,6 +91,7 @@ void finish_body_mipmaps(double lod_bias) {
         try {
             gl::funcs().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         } catch (...) {
+            // Best-effort fallback filter; the mipmap failure itself was logged just above.
         }
         return;
     }
@@ -106,6 +108,7 @@ void finish_body_mipmaps(double lod_bias) {
             gl::clear_errors();
         }
     } catch (...) {
+        osbn::log_caught_once("[Mipmaps] ", "anisotropic filtering");
     }
 }
 
@@ -129,6 +132,7 @@ bool probe_bc7_mipmaps() {
                 "): body textures are uploaded as uncompressed RGBA8 (BC7 would be decoded per sampled texel).");
         g_software = sw;
     } catch (...) {
+        osbn::log_caught_once("[Mipmaps] ", "renderer query");
     }
     if (!g_use_bc7) {
         log("[Mipmaps] BC7 mip probe skipped (MIPMAP_USE_BC7 already False)");
@@ -165,6 +169,7 @@ bool probe_bc7_mipmaps() {
             f->glDeleteTextures(1, &tex);
             gl::clear_errors();
         } catch (...) {
+            // Clean-up of the probe texture only; the probe's answer above already stands.
         }
     }
     return g_use_bc7;
