@@ -13,10 +13,6 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-struct Rgba {
-    int r, g, b, a;
-};
-
 class HostComposite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,10 +29,8 @@ protected:
         host.grabFramebuffer();
         return host.grabFramebuffer().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     }
-    static Rgba at(const QImage& img, int x, int cy) {
-        const uchar* p = img.constScanLine(img.height() - 1 - cy) + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    // `cy` counts from the bottom, as GL does.
+    static Rgba at(const QImage& img, int x, int cy) { return pixel_at(img, x, img.height() - 1 - cy); }
     KindsScope kinds;
 };
 

@@ -17,6 +17,19 @@
 
 namespace osbn::test {
 
+struct Rgba {
+    int r, g, b, a;
+};
+
+// The premultiplied RGBA of one pixel, rows counted from the top.
+inline Rgba pixel_at(const QImage& img, int x, int y) {
+    const QImage p = img.format() == QImage::Format_RGBA8888_Premultiplied
+                         ? img
+                         : img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const uchar* px = p.constScanLine(y) + x * 4;
+    return {px[0], px[1], px[2], px[3]};
+}
+
 // The demo character used by the host tests: canvas 200 x 300, a body box 100 x 150 at the
 // bottom centre, a breathing layer (opaque red) and a cape (half-transparent blue, smaller box).
 inline json small_character() {

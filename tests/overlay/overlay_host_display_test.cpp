@@ -12,15 +12,7 @@ using osbn::overlay::OverlayHost;
 
 namespace {
 
-struct Rgba {
-    int r, g, b, a;
-};
-
-Rgba at(const QImage& img, int x, int y) {
-    const QImage p = img.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const uchar* px = p.constScanLine(y) + x * 4;
-    return {px[0], px[1], px[2], px[3]};
-}
+Rgba at(const QImage& img, int x, int y) { return pixel_at(img, x, y); }
 
 class HostDisplay : public ::testing::Test {
 protected:

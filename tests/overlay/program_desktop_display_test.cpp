@@ -31,15 +31,7 @@ using osbn::test::TestDesktop;
 
 namespace {
 
-bool wait_for(const std::function<bool()>& pred, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (pred()) return true;
-        QThread::msleep(50);
-    }
-    return pred();
-}
+bool wait_for(const std::function<bool()>& pred, int ms = 15000) { return osbn::test::poll_until(pred, ms, 50); }
 
 // ---- the X server as the test sees it (its own connection) ----
 

@@ -88,15 +88,7 @@ TEST(Program, SecondInstanceIsRefusedWithStatusZero) {
 
 namespace {
 
-bool wait_until(const std::function<bool()>& pred, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (pred()) return true;
-        QThread::msleep(20);
-    }
-    return pred();
-}
+bool wait_until(const std::function<bool()>& pred, int ms = 30000) { return osbn::test::poll_until(pred, ms, 20); }
 
 bool is_socket(const QString& path) {
     struct stat st {};

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <cstdlib>
@@ -58,6 +59,16 @@ bool pump_until(const std::function<bool()>& done, int ms) {
     while (t.elapsed() < ms) {
         if (done()) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+bool poll_until(const std::function<bool()>& done, int ms, int step_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done()) return true;
+        QThread::msleep(step_ms);
     }
     return done();
 }

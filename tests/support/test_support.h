@@ -28,4 +28,8 @@ void pump_ms(int ms);
 // tests poll with a generous limit: timers on a loaded machine run late.
 bool pump_until(const std::function<bool()>& done, int ms = 3000);
 
+// Polls `done` every `step_ms` without running this process's event loop (for waits on other
+// processes, windows of another program or files) until it holds or `ms` passed; returns `done()`.
+bool poll_until(const std::function<bool()>& done, int ms = 30000, int step_ms = 20);
+
 }  // namespace osbn::test
